@@ -1,0 +1,36 @@
+#pragma once
+
+class Clock;
+class ConnectivityMonitor;
+class DeviceInfoSource;
+class DiskSpace;
+class NetworkInfo;
+class PackageInfo;
+class PreferenceStore;
+class SecureStore;
+class WakeLock;
+class WebViewEngine;
+class WindowControl;
+
+// The services the host registers for the application, in the order it registers them. The host owns
+// them and keeps them alive for the whole process; the application only borrows.
+struct PlatformServices {
+    ConnectivityMonitor* connectivity = nullptr;
+    DeviceInfoSource* deviceInfo = nullptr;
+    SecureStore* secureStore = nullptr;
+    NetworkInfo* networkInfo = nullptr;
+    PackageInfo* packageInfo = nullptr;
+    PreferenceStore* preferences = nullptr;
+    WakeLock* wakeLock = nullptr;
+    WebViewEngine* webView = nullptr;
+    // Not in the list above on every host: a host without a free-space query leaves it null.
+    DiskSpace* diskSpace = nullptr;
+    WindowControl* window = nullptr;
+    Clock* clock = nullptr;
+
+    [[nodiscard]] bool isComplete() const
+    {
+        return connectivity && deviceInfo && secureStore && networkInfo && packageInfo && preferences
+               && wakeLock && webView && window && clock;
+    }
+};

@@ -1,0 +1,34 @@
+#include "shell/AppContext.h"
+
+#include "DeploymentSettings.h"
+#include "server/ApiService.h"
+#include "shell/ErrorContainment.h"
+#include "state/AudioSettings.h"
+#include "state/DeviceIdentity.h"
+#include "state/DeviceTokenStore.h"
+#include "state/SettingsPinStore.h"
+#include "state/VideoFitSetting.h"
+
+AppContext::AppContext(const PlatformServices& platform)
+    : m_platform(platform)
+    , m_tokens(std::make_unique<DeviceTokenStore>(*platform.secureStore, *platform.preferences))
+    , m_pins(std::make_unique<SettingsPinStore>(*platform.secureStore, *platform.preferences,
+                                                 DeploymentSettings::fallbackSettingsPin()))
+    , m_audio(std::make_unique<AudioSettings>(*platform.preferences))
+    , m_videoFit(std::make_unique<VideoFitSetting>(*platform.preferences))
+    , m_identity(std::make_unique<DeviceIdentity>())
+{
+}
+
+AppContext::~AppContext() = default;
+
+void AppContext::createApi()
+{
+    m_api = std::make_unique<ApiService>(*m_platform.preferences, *m_tokens, *m_identity,
+                                         *m_platform.packageInfo, *m_platform.clock);
+}
+
+void AppContext::setErrorContainment(std::unique_ptr<ErrorContainment> errors)
+{
+    m_errors = std::move(errors);
+}

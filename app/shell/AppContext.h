@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/PlatformServices.h"
+
+#include <memory>
+
+class ApiService;
+class AudioSettings;
+class DeviceIdentity;
+class DeviceTokenStore;
+class ErrorContainment;
+class SettingsPinStore;
+class VideoFitSetting;
+
+// The process-wide services, created once by start-up and alive until the process ends. Screens get the
+// ones they need from the ScreenFactory; nothing looks them up globally.
+class AppContext {
+public:
+    explicit AppContext(const PlatformServices& platform);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    [[nodiscard]] const PlatformServices& platform() const { return m_platform; }
+    [[nodiscard]] DeviceTokenStore& tokens() const { return *m_tokens; }
+    [[nodiscard]] SettingsPinStore& pins() const { return *m_pins; }
+    [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
+    [[nodiscard]] VideoFitSetting& videoFit() const { return *m_videoFit; }
+    [[nodiscard]] DeviceIdentity& identity() const { return *m_identity; }
+
+    [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
+    [[nodiscard]] ApiService& api() const { return *m_api; }
+    void createApi();
+
+    [[nodiscard]] ErrorContainment* errorContainment() const { return m_errors.get(); }
+    void setErrorContainment(std::unique_ptr<ErrorContainment> errors);
+
+private:
+    PlatformServices m_platform;
+    std::unique_ptr<DeviceTokenStore> m_tokens;
+    std::unique_ptr<SettingsPinStore> m_pins;
+    std::unique_ptr<AudioSettings> m_audio;
+    std::unique_ptr<VideoFitSetting> m_videoFit;
+    std::unique_ptr<DeviceIdentity> m_identity;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<ErrorContainment> m_errors;
+};

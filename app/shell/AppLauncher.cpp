@@ -1,0 +1,76 @@
+#include "shell/AppLauncher.h"
+
+#include "screens/SplashScreen.h"
+#include "server/ApiService.h"
+#include "shell/AppContext.h"
+#include "shell/AppSnackBar.h"
+#include "shell/ErrorContainment.h"
+#include "shell/HttpClientDefaults.h"
+#include "shell/Log.h"
+#include "shell/PageStack.h"
+#include "shell/RootApplication.h"
+#include "shell/ScreenFactory.h"
+#include "shell/Startup.h"
+
+#include <QQmlApplicationEngine>
+
+namespace {
+const QUrl kMainQml(QStringLiteral("qrc:/qt/qml/Velquor/shell/Main.qml"));
+}
+
+AppLauncher::AppLauncher(const PlatformServices& platform, QObject* parent)
+    : QObject(parent)
+    , m_context(std::make_unique<AppContext>(platform))
+    , m_pages(new PageStack(this))
+    , m_snackBar(new AppSnackBar(*m_pages, *platform.clock, this))
+    , m_screens(std::make_unique<ScreenFactory>(*m_context, *m_pages, *m_snackBar))
+    , m_startup(new Startup(*m_context, *m_screens, this))
+{
+}
+
+AppLauncher::~AppLauncher()
+{
+    delete m_root;
+    delete m_pages;
+}
+
+void AppLauncher::installErrorHandlers(QQmlApplicationEngine& engine)
+{
+    ErrorContainment::Hooks hooks;
+    hooks.resetConnectionPool = [this] {
+        if (m_context->hasApi())
+            m_context->api().resetConnectionPool();
+    };
+    hooks.hasCurrentScreen = [this] { return m_pages->currentScreen() != nullptr; };
+    hooks.isErrorDialogOpen = [] { return false; };
+    hooks.showErrorDetails = [](const QString& title, const QString& message, const QString&) {
+        Log::write(u"SystemError", title + QStringLiteral(": ") + message);
+    };
+    auto containment = std::make_unique<ErrorContainment>(std::move(hooks));
+    containment->watchEngine(engine);
+    m_context->setErrorContainment(std::move(containment));
+}
+
+void AppLauncher::start(QQmlApplicationEngine& engine)
+{
+    engine.setNetworkAccessManagerFactory(new DefaultNetworkAccessManagerFactory);
+    m_startup->setErrorHandlerInstaller([this, &engine] { installErrorHandlers(engine); });
+    m_startup->run([this, &engine](Screen* first) {
+        SplashScreen* splash = m_screens->createSplash(first);
+        m_pages->push(splash);
+        m_root = new RootApplication(*m_context, *m_pages, *m_snackBar);
+
+        connect(
+            &engine, &QQmlApplicationEngine::objectCreationFailed, this,
+            [this](const QUrl& url) {
+                Log::write(u"Main", QStringLiteral("Could not create the user interface from ") + url.toString());
+                emit failed();
+            },
+            Qt::SingleShotConnection);
+        engine.load(kMainQml);
+        if (engine.rootObjects().isEmpty())
+            return;
+        splash->start();
+        emit loaded();
+    });
+}

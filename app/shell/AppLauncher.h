@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/PlatformServices.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppContext;
+class AppSnackBar;
+class PageStack;
+class QQmlApplicationEngine;
+class RootApplication;
+class ScreenFactory;
+class Startup;
+
+// The application library's entry point: given the host's platform services and QML engine, it runs
+// start-up, builds the root and loads the main QML file.
+class AppLauncher : public QObject {
+    Q_OBJECT
+public:
+    explicit AppLauncher(const PlatformServices& platform, QObject* parent = nullptr);
+    ~AppLauncher() override;
+
+    // Starts the sequence; `loaded` is emitted once the root is on screen, `failed` when the QML root
+    // could not be created.
+    void start(QQmlApplicationEngine& engine);
+
+    [[nodiscard]] AppContext& context() const { return *m_context; }
+    [[nodiscard]] PageStack& pages() const { return *m_pages; }
+    [[nodiscard]] const Startup& startup() const { return *m_startup; }
+
+signals:
+    void loaded();
+    void failed();
+
+private:
+    void installErrorHandlers(QQmlApplicationEngine& engine);
+
+    std::unique_ptr<AppContext> m_context;
+    PageStack* m_pages;
+    AppSnackBar* m_snackBar;
+    std::unique_ptr<ScreenFactory> m_screens;
+    Startup* m_startup;
+    RootApplication* m_root = nullptr;
+};

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+
+// A modal dialog over the current page. A tap outside dismisses it when the dialog allows that.
+Popup {
+    id: popup
+
+    required property Dialog screen
+    required property PageStack pageStack
+
+    anchors.centerIn: Overlay.overlay
+    modal: true
+    padding: 0
+    closePolicy: screen.dismissible ? Popup.CloseOnPressOutside | Popup.CloseOnEscape : Popup.NoAutoClose
+    background: null
+
+    contentItem: Loader {
+        id: loader
+        Component.onCompleted: setSource(popup.screen.viewUrl, { screen: popup.screen })
+    }
+
+    property bool closedByStack: false
+
+    onClosed: {
+        // Closed by a tap outside: the dialog answers nothing.
+        if (!closedByStack)
+            screen.dismiss();
+    }
+
+    // The dialog finished: close the popup and hand its screen back.
+    function release() {
+        closedByStack = true;
+        close();
+        loader.source = "";
+        pageStack.releaseScreen(screen);
+        popup.destroy();
+    }
+}

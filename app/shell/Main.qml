@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velquor
+
+// The window of the player. It mirrors the root page stack and shows the message area; everything it
+// shows is decided in C++.
+ApplicationWindow {
+    id: window
+
+    readonly property PageStack pageStack: RootApplication.pageStack
+
+    width: 1280
+    height: 720
+    visible: true
+    title: RootApplication.title
+    color: Theme.pageBackground
+    font.family: Theme.fontFamily
+
+    Material.theme: Material.Dark
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.onSurface
+
+    Component {
+        id: pageHost
+        PageHost {}
+    }
+    Component {
+        id: dialogHost
+        DialogHost {}
+    }
+
+    property var openDialogs: []
+    property int nextTransition: PageStack.Standard
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+
+        replaceEnter: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: window.nextTransition === PageStack.Fade ? 900 : 250
+            }
+        }
+        replaceExit: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: window.nextTransition === PageStack.Fade ? 900 : 250
+            }
+        }
+    }
+
+    SnackBarView {
+        bar: RootApplication.snackBar
+        z: 10
+    }
+
+    Connections {
+        target: window.pageStack
+
+        function onPagePushed(page) {
+            stack.push(pageHost, { screen: page, pageStack: window.pageStack });
+        }
+        function onPageReplaced(page, transition) {
+            window.nextTransition = transition;
+            stack.replace(pageHost, { screen: page, pageStack: window.pageStack });
+        }
+        function onPagePopped() {
+            stack.pop();
+        }
+        function onDialogOpened(dialog) {
+            const popup = dialogHost.createObject(window.contentItem, { screen: dialog, pageStack: window.pageStack });
+            window.openDialogs.push(popup);
+            popup.open();
+        }
+        function onDialogClosed(dialog) {
+            const index = window.openDialogs.findIndex(popup => popup.screen === dialog);
+            if (index < 0)
+                return;
+            window.openDialogs.splice(index, 1)[0].release();
+        }
+    }
+
+    Component.onCompleted: {
+        pageStack.attachView();
+        if (pageStack.currentPage)
+            stack.push(pageHost, { screen: pageStack.currentPage, pageStack: window.pageStack });
+    }
+}

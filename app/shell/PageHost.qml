@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// One page of the root stack: loads the screen's own view and gives the screen back to the page stack
+// when the view is gone for good.
+Item {
+    id: host
+
+    required property Screen screen
+    required property PageStack pageStack
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        Component.onCompleted: setSource(host.screen.viewUrl, { screen: host.screen })
+    }
+
+    StackView.onRemoved: {
+        loader.source = "";
+        pageStack.releaseScreen(screen);
+        host.destroy();
+    }
+}

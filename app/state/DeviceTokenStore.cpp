@@ -1,0 +1,77 @@
+#include "state/DeviceTokenStore.h"
+
+#include "platform/PreferenceStore.h"
+#include "platform/SecureStore.h"
+#include "shell/Log.h"
+#include "state/PreferenceKeys.h"
+
+#include <QPointer>
+
+DeviceTokenStore::DeviceTokenStore(SecureStore& secureStore, PreferenceStore& preferences, QObject* parent)
+    : QObject(parent)
+    , m_secureStore(secureStore)
+    , m_preferences(preferences)
+{
+}
+
+void DeviceTokenStore::readDeviceToken(QObject* context, TokenCallback done)
+{
+    QPointer<QObject> guard(context);
+    m_secureStore.read(PreferenceKeys::deviceToken, this,
+                       [this, guard, done = std::move(done)](const SecureStore::ReadResult& result) {
+                           if (result.ok && result.value && !result.value->isEmpty()) {
+                               remember(*result.value);
+                               if (guard)
+                                   done(*result.value);
+                               return;
+                           }
+                           const auto fallback = m_preferences.value(PreferenceKeys::deviceToken);
+                           const QString token = fallback ? fallback->toString() : QString();
+                           if (!token.isEmpty())
+                               remember(token);
+                           if (guard)
+                               done(token);
+                       });
+}
+
+void DeviceTokenStore::hasDeviceToken(QObject* context, std::function<void(bool)> done)
+{
+    readDeviceToken(context, [done = std::move(done)](const QString& token) { done(!token.isEmpty()); });
+}
+
+void DeviceTokenStore::currentDeviceToken(QObject* context, TokenCallback done)
+{
+    if (!m_token.isEmpty()) {
+        done(m_token);
+        return;
+    }
+    readDeviceToken(context, std::move(done));
+}
+
+void DeviceTokenStore::storeDeviceToken(const QString& token, std::function<void()> done)
+{
+    remember(token);
+    // A failed write is not reported: the token then lasts for this run only.
+    m_secureStore.write(PreferenceKeys::deviceToken, token, this, [done = std::move(done)](bool) {
+        if (done)
+            done();
+    });
+}
+
+void DeviceTokenStore::clearDeviceToken(std::function<void()> done)
+{
+    // The in-memory copy goes first, so no request issued from now on carries the old token.
+    m_token.clear();
+    m_secureStore.remove(PreferenceKeys::deviceToken, this, [this, done = std::move(done)](bool) {
+        m_preferences.remove(PreferenceKeys::deviceToken);
+        emit tokenCleared();
+        if (done)
+            done();
+    });
+}
+
+void DeviceTokenStore::remember(const QString& token)
+{
+    m_token = token;
+    Log::addSecret(token);
+}

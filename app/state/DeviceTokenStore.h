@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class PreferenceStore;
+class SecureStore;
+
+// The device token the server issued at pairing. Lives in the secure store; a preference entry of the
+// same key, left by an earlier installation, is honoured as a fallback and removed on clear.
+class DeviceTokenStore : public QObject {
+    Q_OBJECT
+public:
+    using TokenCallback = std::function<void(const QString& token)>;
+
+    DeviceTokenStore(SecureStore& secureStore, PreferenceStore& preferences, QObject* parent = nullptr);
+
+    // Callbacks run only while `context` is alive. An empty text means no token.
+    void readDeviceToken(QObject* context, TokenCallback done);
+    void hasDeviceToken(QObject* context, std::function<void(bool)> done);
+    void currentDeviceToken(QObject* context, TokenCallback done);
+    // The in-memory copy only; empty until a read or store in this run.
+    [[nodiscard]] QString cachedToken() const { return m_token; }
+
+    void storeDeviceToken(const QString& token, std::function<void()> done = {});
+    void clearDeviceToken(std::function<void()> done = {});
+
+signals:
+    void tokenCleared();
+
+private:
+    void remember(const QString& token);
+
+    SecureStore& m_secureStore;
+    PreferenceStore& m_preferences;
+    QString m_token;
+};

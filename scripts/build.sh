@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the project into BUILD_DIR (default: build/). Incremental when nothing changed.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh"
+if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
+fi
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/PackageInfo.h"
+
+class FakePackageInfo : public PackageInfo {
+public:
+    [[nodiscard]] std::optional<Facts> read() const override
+    {
+        ++readCount;
+        if (fail)
+            return std::nullopt;
+        return facts;
+    }
+
+    Facts facts{QStringLiteral("2.4.1"), QStringLiteral("57"), QStringLiteral("com.velquor.player")};
+    bool fail = false;
+    mutable int readCount = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+// A clock that only moves when a test says so. advanceBy() fires every due timer in deadline order, at
+// the virtual time it was due, so a 60 s countdown runs in microseconds.
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
+    ~ManualClock() override;
+
+    [[nodiscard]] qint64 monotonicMs() const override { return m_nowMs; }
+    [[nodiscard]] QDateTime currentDateTime() const override { return m_start.addMSecs(m_nowMs); }
+    [[nodiscard]] std::unique_ptr<TimerBackend> createTimerBackend(std::function<void()> fire) override;
+
+    // Moves time forward by `ms`, firing due timers; posted events are delivered after each firing.
+    void advanceBy(qint64 ms);
+    [[nodiscard]] int activeTimerCount() const;
+
+private:
+    friend class ManualTimerBackend;
+    class ManualTimerBackend;
+
+    QDateTime m_start;
+    qint64 m_nowMs = 0;
+    std::vector<ManualTimerBackend*> m_timers;
+    quint64 m_sequence = 0;
+};
