@@ -2,6 +2,7 @@
 
 #include "platform/SecureStore.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
@@ -49,7 +50,7 @@ private:
     {
         QPointer<QObject> guard(context);
         QMetaObject::invokeMethod(
-            context ? context : qApp,
+            context ? context : QCoreApplication::instance(),
             [guard, hadContext = context != nullptr, call = std::move(call)] {
                 if (!hadContext || guard)
                     call();
