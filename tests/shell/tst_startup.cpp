@@ -1,0 +1,170 @@
+#include "FakePlatform.h"
+#include "LogCapture.h"
+#include "playback/PlayerScreen.h"
+#include "screens/PairingScreen.h"
+#include "server/ApiService.h"
+#include "shell/AppContext.h"
+#include "shell/AppSnackBar.h"
+#include "shell/PageStack.h"
+#include "shell/ScreenFactory.h"
+#include "shell/Startup.h"
+#include "state/AudioSettings.h"
+#include "state/DeviceIdentity.h"
+#include "state/PreferenceKeys.h"
+#include "state/VideoFitSetting.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+// Everything start-up needs, built on fakes.
+struct Harness {
+    FakePlatform platform;
+    std::unique_ptr<AppContext> context;
+    PageStack pages;
+    std::unique_ptr<AppSnackBar> snackBar;
+    std::unique_ptr<ScreenFactory> screens;
+    std::unique_ptr<Startup> startup;
+    Screen* firstScreen = nullptr;
+    bool handlersInstalled = false;
+
+    void build()
+    {
+        context = std::make_unique<AppContext>(platform.services());
+        snackBar = std::make_unique<AppSnackBar>(pages, platform.clock);
+        screens = std::make_unique<ScreenFactory>(*context, pages, *snackBar);
+        startup = std::make_unique<Startup>(*context, *screens);
+        startup->setErrorHandlerInstaller([this] { handlersInstalled = true; });
+    }
+
+    bool run()
+    {
+        build();
+        bool done = false;
+        startup->run([this, &done](Screen* first) {
+            firstScreen = first;
+            done = true;
+        });
+        return QTest::qWaitFor([&done] { return done; }, 2000);
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstScreenFollowsTheStoredToken_data()
+    {
+        QTest::addColumn<QVariant>("secureToken");
+        QTest::addColumn<QVariant>("preferenceToken");
+        QTest::addColumn<bool>("secureFails");
+        QTest::addColumn<bool>("player");
+
+        QTest::newRow("no token means pairing") << QVariant() << QVariant() << false << false;
+        QTest::newRow("empty token means pairing") << QVariant(QString()) << QVariant() << false << false;
+        QTest::newRow("stored token means player") << QVariant(QStringLiteral("tok")) << QVariant() << false
+                                                   << true;
+        QTest::newRow("failing secure store with a preference token means player")
+            << QVariant(QStringLiteral("tok")) << QVariant(QStringLiteral("legacy")) << true << true;
+        QTest::newRow("failing secure store and nothing else means pairing")
+            << QVariant(QStringLiteral("tok")) << QVariant() << true << false;
+    }
+    void firstScreenFollowsTheStoredToken()
+    {
+        QFETCH(QVariant, secureToken);
+        QFETCH(QVariant, preferenceToken);
+        QFETCH(bool, secureFails);
+        QFETCH(bool, player);
+
+        Harness h;
+        if (secureToken.isValid())
+            h.platform.secureStore.put(PreferenceKeys::deviceToken, secureToken.toString());
+        if (preferenceToken.isValid())
+            h.platform.preferences.setValue(PreferenceKeys::deviceToken, preferenceToken);
+        h.platform.secureStore.failReads = secureFails;
+        QVERIFY(h.run());
+        QVERIFY(h.firstScreen);
+        QCOMPARE(qobject_cast<PlayerScreen*>(h.firstScreen) != nullptr, player);
+        QCOMPARE(qobject_cast<PairingScreen*>(h.firstScreen) != nullptr, !player);
+        delete h.firstScreen;
+    }
+
+    void stepsRunInTheirOrder()
+    {
+        Harness h;
+        h.platform.preferences.setValue(PreferenceKeys::volumeLevel, 0.5);
+        h.platform.preferences.setValue(PreferenceKeys::videoFitMode, QStringLiteral("cover"));
+        QVERIFY(h.run());
+        const QStringList expected = {
+            QStringLiteral("http-defaults"),  QStringLiteral("locale-data"),   QStringLiteral("audio-settings"),
+            QStringLiteral("video-fit"),      QStringLiteral("web-view"),      QStringLiteral("fonts"),
+            QStringLiteral("error-handlers"), QStringLiteral("wake-lock"),     QStringLiteral("immersive"),
+            QStringLiteral("app-version"),    QStringLiteral("api-service"),   QStringLiteral("server-base-url"),
+            QStringLiteral("device-token"),   QStringLiteral("first-screen"),
+        };
+        QCOMPARE(h.startup->completedSteps(), expected);
+        QVERIFY(h.handlersInstalled);
+        QCOMPARE(h.context->audio().volume(), 0.5);
+        QCOMPARE(h.context->videoFit().mode(), VideoFitMode::Cover);
+        QCOMPARE(h.context->identity().appVersionText(), QStringLiteral("2.4.1+57"));
+        QCOMPARE(h.platform.wakeLock.acquireCount, 1);
+        QCOMPARE(h.platform.window.immersiveRequests, 1);
+        QVERIFY(h.platform.webView.registered);
+        delete h.firstScreen;
+    }
+
+    void failingStepsDoNotStopStartUp()
+    {
+        LogCapture log;
+        Harness h;
+        h.platform.wakeLock.fail = true;
+        h.platform.packageInfo.fail = true;
+        h.platform.webView.failure = QStringLiteral("no engine here");
+        h.platform.preferences.setValue(PreferenceKeys::volumeLevel, QStringLiteral("loud"));
+        QVERIFY(h.run());
+        QVERIFY(h.firstScreen);
+        QCOMPARE(h.startup->completedSteps().last(), QStringLiteral("first-screen"));
+        QVERIFY(h.context->identity().appVersionText().isEmpty());
+        QCOMPARE(h.context->audio().volume(), 1.0);
+        QCOMPARE(log.linesContaining(QStringLiteral("[Main] WebView platform registration note: no engine here"))
+                     .size(),
+                 1);
+        delete h.firstScreen;
+    }
+
+    void alreadyRegisteredWebViewIsLeftAlone()
+    {
+        Harness h;
+        h.platform.webView.registered = true;
+        QVERIFY(h.run());
+        QCOMPARE(h.platform.webView.registerCalls, 0);
+        delete h.firstScreen;
+    }
+
+    void noRequestReachesTheServerDuringStartUp()
+    {
+        // A server that would see any connection the player opened.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, this, [&connections] { ++connections; });
+
+        Harness h;
+        h.platform.secureStore.put(PreferenceKeys::deviceToken, QStringLiteral("tok"));
+        h.platform.preferences.setValue(PreferenceKeys::serverBaseUrl,
+                                        QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+        QVERIFY(h.run());
+        QVERIFY(qobject_cast<PlayerScreen*>(h.firstScreen));
+        QCOMPARE(h.context->api().currentServerBaseUrl(),
+                 QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+        QTest::qWait(100);
+        QCOMPARE(connections, 0);
+        delete h.firstScreen;
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
