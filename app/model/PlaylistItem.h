@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// One entry of a playlist as the server described it, with its content kind already decided into the
+// normalised type word. An immutable value; copies share the custom content.
+class PlaylistItem {
+public:
+    // customContent is kept only when it is a JSON object.
+    PlaylistItem(qint64 id, QString type, QString title, std::optional<QString> url, qint64 durationSeconds,
+                 const nlohmann::ordered_json* customContent);
+
+    [[nodiscard]] qint64 id() const { return m_id; }
+    [[nodiscard]] const QString& type() const { return m_type; }
+    [[nodiscard]] const QString& title() const { return m_title; }
+    // Resolved media URL; nothing when the item names no media.
+    [[nodiscard]] const std::optional<QString>& url() const { return m_url; }
+    [[nodiscard]] qint64 durationSeconds() const { return m_durationSeconds; }
+    // The "custom_content" object, nullptr when there is none.
+    [[nodiscard]] const nlohmann::ordered_json* customContent() const { return m_customContent.get(); }
+    // JSON text of customContent in stored member order, "null" when there is none. Computed once: view
+    // identities and playlist comparison use it on every configuration.
+    [[nodiscard]] const std::string& customContentText() const { return m_customContentText; }
+
+private:
+    qint64 m_id;
+    QString m_type;
+    QString m_title;
+    std::optional<QString> m_url;
+    qint64 m_durationSeconds;
+    std::shared_ptr<const nlohmann::ordered_json> m_customContent;
+    std::string m_customContentText;
+};
+
+// Reads one element of "playlist"."items"; media URLs are resolved against serverBaseUrl. Never fails:
+// a value that is not an object reads as an item without members.
+[[nodiscard]] PlaylistItem parsePlaylistItem(const nlohmann::ordered_json& item,
+                                             const QString& serverBaseUrl);
+
+// The map a split or text view is built from: "id", "title", "duration" and "custom_content" (null when
+// the item has none).
+[[nodiscard]] nlohmann::ordered_json itemSourceMap(const PlaylistItem& item);

@@ -1,0 +1,54 @@
+#include "model/ViewIdentity.h"
+
+#include "model/ContentKind.h"
+
+using namespace Qt::StringLiterals;
+
+QString textItemKey(const PlaylistItem& item) {
+    return u"text_"_s + QString::number(item.id());
+}
+
+QString splitItemKey(const PlaylistItem& item) {
+    return u"split_"_s + QString::number(item.id()) + u'_' + QString::fromStdString(item.customContentText());
+}
+
+QString webItemKey(const PlaylistItem& item) {
+    return u"web_"_s + QString::number(item.id());
+}
+
+QString mediaItemKey(const PlaylistItem& item) {
+    return u"media_"_s + QString::number(item.id());
+}
+
+QString itemViewKey(const PlaylistItem& item) {
+    if (isTextItem(item)) {
+        return textItemKey(item);
+    }
+    if (isSplitItem(item)) {
+        return splitItemKey(item);
+    }
+    if (isWebItem(item)) {
+        return webItemKey(item);
+    }
+    return mediaItemKey(item);
+}
+
+QString liveVideoKey(const QString& streamUrl) {
+    return u"live_video_"_s + streamUrl;
+}
+
+QString liveWebKey(const QString& streamUrl) {
+    return u"live_web_"_s + streamUrl;
+}
+
+QString zoneTextKey(const ZoneItem& zone) {
+    return u"zone_text_"_s + QString::number(zone.id());
+}
+
+QString zoneWebKey(const ZoneItem& zone) {
+    return u"zone_web_"_s + QString::number(zone.id()) + u'_' + zone.url();
+}
+
+QString networkImageKey(const QString& resolvedUrl, int retryCount) {
+    return u"img_"_s + resolvedUrl + u'_' + QString::number(retryCount);
+}
