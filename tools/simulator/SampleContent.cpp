@@ -1,0 +1,142 @@
+#include "SampleContent.h"
+
+#include "ManagementSimulator.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+using nlohmann::ordered_json;
+
+QByteArray SampleContent::generatedImage(int index, const QSize& size, const char* format) {
+    static const QColor palette[][2] = {
+        {QColor(0x1e, 0x3a, 0x8a), QColor(0x06, 0xb6, 0xd4)},
+        {QColor(0x7c, 0x2d, 0x12), QColor(0xf5, 0x9e, 0x0b)},
+        {QColor(0x14, 0x53, 0x2d), QColor(0x84, 0xcc, 0x16)},
+        {QColor(0x58, 0x1c, 0x87), QColor(0xec, 0x48, 0x99)},
+    };
+    const auto& colours = palette[index % 4];
+
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, colours[0]);
+    gradient.setColorAt(1, colours[1]);
+    painter.fillRect(image.rect(), gradient);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 40));
+    const int unit = size.height() / 6;
+    painter.drawEllipse(QPoint(size.width() / 5, size.height() / 3), unit * 2, unit * 2);
+    painter.drawRoundedRect(QRect(size.width() * 3 / 5, size.height() / 2, unit * 3, unit * 2), unit / 4,
+                            unit / 4);
+    painter.setBrush(QColor(255, 255, 255, 25));
+    painter.drawEllipse(QPoint(size.width() * 4 / 5, size.height() / 5), unit, unit);
+
+    QFont font = painter.font();
+    font.setPixelSize(unit);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Sample %1").arg(index + 1));
+    font.setPixelSize(unit / 3);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(
+        image.rect().adjusted(0, 0, 0, -unit / 2), Qt::AlignHCenter | Qt::AlignBottom,
+        QStringLiteral("Velquor management simulator · %1×%2").arg(size.width()).arg(size.height()));
+    painter.end();
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 85);
+    return bytes;
+}
+
+ordered_json SampleContent::screenConfiguration(int revision, const QStringList& imagePaths,
+                                                const QString& videoPath) {
+    ordered_json items = ordered_json::array();
+    int id = 1;
+    for (const QString& path : imagePaths) {
+        const bool jpeg = path.endsWith(u".jpg");
+        items.push_back(
+            {{"id", id},
+             {"type", "image"},
+             {"title", QStringLiteral("Sample %1").arg(id).toStdString()},
+             {"duration", 8},
+             {"media",
+              {{"file_url", path.toStdString()}, {"mime_type", jpeg ? "image/jpeg" : "image/png"}}}});
+        ++id;
+    }
+    if (!videoPath.isEmpty()) {
+        items.push_back({{"id", id++},
+                         {"type", "video"},
+                         {"title", "Sample video"},
+                         {"duration", 5},
+                         {"media", {{"file_url", videoPath.toStdString()}, {"mime_type", "video/mp4"}}}});
+    }
+    items.push_back({{"id", id++},
+                     {"type", "announcement"},
+                     {"title", "Welcome"},
+                     {"duration", 10},
+                     {"custom_content",
+                      {{"title", "أهلاً بكم"},
+                       {"body", "هذا عرض تجريبي يقدّمه محاكي خادم الإدارة على هذا الجهاز."},
+                       {"badge_text", "إعلان وتنبيه"},
+                       {"badge_color", "#4F46E5"},
+                       {"icon", "info"}}}});
+
+    return {
+        {"screen",
+         {{"id", 1},
+          {"uuid", "7d1c5e20-4b8a-4f0e-9c3d-5a6b7c8d9e0f"},
+          {"name", "Simulator lobby"},
+          {"revision", revision}}},
+        {"layout",
+         {{"orientation", "landscape"}, {"background_color", "#0f172a"}, {"sync_interval_seconds", 5}}},
+        {"clock",
+         {{"enabled", true},
+          {"position", "top_left"},
+          {"format", "24h"},
+          {"color", "#ffffff"},
+          {"show_date", true}}},
+        {"ticker",
+         {{"enabled", true},
+          {"position", "bottom"},
+          {"text", "مرحباً بكم — عرض تجريبي من محاكي خادم الإدارة"},
+          {"background_color", "#b91c1c"},
+          {"text_color", "#ffffff"},
+          {"speed_seconds", 20},
+          {"direction", "rtl"},
+          {"font_size", 22}}},
+        {"emergency", {{"is_active", false}}},
+        {"playlist", {{"id", 1}, {"name", "Simulator playlist"}, {"loop", true}, {"items", items}}},
+    };
+}
+
+QStringList SampleContent::install(ManagementSimulator& simulator, const QString& mediaDirectory,
+                                   int revision) {
+    const QSize size(1920, 1080);
+    const QStringList images = {QStringLiteral("/media/sample-1.png"), QStringLiteral("/media/sample-2.jpg"),
+                                QStringLiteral("/media/sample-3.png")};
+    for (int i = 0; i < images.size(); ++i) {
+        const char* format = images.at(i).endsWith(u".jpg") ? "JPEG" : "PNG";
+        simulator.addFile(images.at(i), generatedImage(i, size, format));
+    }
+    QStringList served = images;
+    QString video;
+    if (!mediaDirectory.isEmpty()) {
+        simulator.setMediaDirectory(mediaDirectory);
+        if (QFileInfo(QDir(mediaDirectory).filePath(kVideoFileName)).isFile()) {
+            video = QStringLiteral("/media/") + kVideoFileName;
+            served << video;
+        }
+    }
+    simulator.setConfiguration(screenConfiguration(revision, images, video), revision);
+    return served;
+}

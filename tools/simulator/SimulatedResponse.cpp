@@ -1,0 +1,28 @@
+#include "SimulatedResponse.h"
+
+SimulatedResponse SimulatedResponse::json(int status, const nlohmann::ordered_json& body) {
+    SimulatedResponse response;
+    response.status = status;
+    response.body = QByteArray::fromStdString(body.dump());
+    return response;
+}
+
+SimulatedResponse SimulatedResponse::raw(int status, QByteArray contentType, QByteArray body) {
+    SimulatedResponse response;
+    response.status = status;
+    response.contentType = std::move(contentType);
+    response.body = std::move(body);
+    return response;
+}
+
+SimulatedResponse SimulatedResponse::silence() {
+    SimulatedResponse response;
+    response.delayBeforeHeadersMs = -1;
+    return response;
+}
+
+SimulatedResponse SimulatedResponse::reset() {
+    SimulatedResponse response;
+    response.close = Close::BeforeHeaders;
+    return response;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "RecordedRequest.h"
+#include "SimulatedResponse.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <functional>
+
+class QTcpSocket;
+
+// One client connection of the simulator: reads HTTP/1.1 requests one after the other (keep-alive) and
+// writes each scripted answer with its delays, stalls and cuts.
+class SimulatorConnection : public QObject {
+    Q_OBJECT
+public:
+    using Responder = std::function<SimulatedResponse(const RecordedRequest&)>;
+
+    SimulatorConnection(QTcpSocket* socket, int id, Responder responder, QObject* parent = nullptr);
+    ~SimulatorConnection() override;
+
+    [[nodiscard]] int id() const { return m_id; }
+    void closeNow();
+
+signals:
+    void closed();
+
+private:
+    void processBuffer();
+    // Takes one complete request off the buffer; false when more bytes are needed.
+    bool takeRequest(RecordedRequest& request, bool& malformed);
+    void respond(const RecordedRequest& request, SimulatedResponse response);
+    void sendHeaders();
+    void sendBody();
+    void finishResponse();
+    void resetAfterFlush();
+    void resetSocket();
+    void after(int ms, std::function<void()> step);
+
+    QTcpSocket* m_socket;
+    int m_id;
+    Responder m_responder;
+    QByteArray m_buffer;
+    bool m_busy = false;
+    bool m_gone = false;
+    SimulatedResponse m_current;
+    bool m_headOnly = false;
+    bool m_closeWhenDone = false;
+    qint64 m_offset = 0;
+};

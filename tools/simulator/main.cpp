@@ -1,0 +1,76 @@
+// velquor-simulator: the management server on loopback, for demos and manual testing.
+#include "ManagementSimulator.h"
+#include "SampleContent.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line) {
+    std::fputs(qPrintable(QStringLiteral("[Simulator] ") + line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Pictures are drawn with fonts, which need a GUI application, but never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velquor-simulator"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Velquor management-server simulator (listens on 127.0.0.1 only)"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0: any free one)."),
+                                        QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption mediaOption(
+        QStringLiteral("media-dir"),
+        QStringLiteral("Directory served below /media/ (holds sample-video.mp4)."), QStringLiteral("dir"));
+    const QCommandLineOption codeOption(QStringLiteral("pairing-code"),
+                                        QStringLiteral("The pairing code it accepts."),
+                                        QStringLiteral("code"), QStringLiteral("SC-DEMO"));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"),
+                                         QStringLiteral("Do not print every request."));
+    parser.addOptions({portOption, mediaOption, codeOption, quietOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        say(QStringLiteral("Invalid port: ") + parser.value(portOption));
+        return 2;
+    }
+
+    ManagementSimulator simulator;
+    const QString code = parser.value(codeOption).trimmed().toUpper();
+    simulator.setAcceptedPairingCodes({code});
+    const QStringList media = SampleContent::install(simulator, parser.value(mediaOption));
+    if (!simulator.start(static_cast<quint16>(port))) {
+        say(QStringLiteral("Could not listen on 127.0.0.1:%1").arg(port));
+        return 1;
+    }
+    if (!parser.isSet(quietOption)) {
+        QObject::connect(
+            &simulator, &ManagementSimulator::requestReceived, &app, [](const RecordedRequest& request) {
+                say(QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.target));
+            });
+    }
+
+    say(QStringLiteral("Listening on ") + simulator.baseUrlText());
+    say(QStringLiteral("Pairing code: ") + code);
+    say(QStringLiteral("Serving configuration revision %1 with %2 media files:")
+            .arg(simulator.revision())
+            .arg(media.size()));
+    for (const QString& path : media)
+        say(QStringLiteral("  ") + simulator.baseUrlText() + path);
+    if (!media.contains(QStringLiteral("/media/") + SampleContent::kVideoFileName))
+        say(QStringLiteral(
+            "No sample video (run scripts/make-sample-media.sh DIR and pass --media-dir DIR)"));
+    return app.exec();
+}
