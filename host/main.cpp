@@ -1,2 +1,70 @@
-// placeholder until the adapters land
-int main() { return 0; }
+// The desktop host: opens the window, registers the platform services and hands over to the App library.
+
+#include "BuildInfo.h"
+#include "adapters/BuildPackageInfo.h"
+#include "adapters/JsonFilePreferenceStore.h"
+#include "adapters/LinuxConnectivityMonitor.h"
+#include "adapters/LinuxDeviceInfo.h"
+#include "adapters/LinuxNetworkInfo.h"
+#include "adapters/QuickWindowControl.h"
+#include "adapters/ScreenSaverWakeLock.h"
+#include "adapters/SecureStoreSelector.h"
+#include "adapters/StorageDiskSpace.h"
+#include "adapters/SystemClock.h"
+#include "adapters/WebEngineViewEngine.h"
+#include "shell/AppLauncher.h"
+#include "shell/GuardedApplication.h"
+#include "shell/Log.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+int main(int argc, char* argv[])
+{
+    // The web engine must be set up before the application object exists.
+    WebEngineViewEngine::initializeBeforeApplication();
+    QCoreApplication::setOrganizationName(QStringLiteral("Velquor"));
+    QCoreApplication::setApplicationName(QStringLiteral("velquor"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Show Quvex"));
+    GuardedApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(VELQUOR_VERSION_NAME));
+
+    // The platform services, in the order the application expects them registered.
+    SystemClock clock;
+    LinuxConnectivityMonitor connectivity(clock);
+    LinuxDeviceInfo deviceInfo;
+    std::unique_ptr<SecureStore> secureStore = SecureStoreSelector::create();
+    LinuxNetworkInfo networkInfo;
+    BuildPackageInfo packageInfo;
+    JsonFilePreferenceStore preferences;
+    ScreenSaverWakeLock wakeLock;
+    WebEngineViewEngine webView;
+    StorageDiskSpace diskSpace;
+    QuickWindowControl window;
+
+    PlatformServices platform;
+    platform.connectivity = &connectivity;
+    platform.deviceInfo = &deviceInfo;
+    platform.secureStore = secureStore.get();
+    platform.networkInfo = &networkInfo;
+    platform.packageInfo = &packageInfo;
+    platform.preferences = &preferences;
+    platform.wakeLock = &wakeLock;
+    platform.webView = &webView;
+    platform.diskSpace = &diskSpace;
+    platform.window = &window;
+    platform.clock = &clock;
+
+    QQmlApplicationEngine engine;
+    AppLauncher launcher(platform);
+    QObject::connect(&launcher, &AppLauncher::failed, &app, [] { QCoreApplication::exit(1); });
+    QObject::connect(&launcher, &AppLauncher::loaded, &app, [&engine, &window] {
+        if (auto* quickWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0)))
+            window.setWindow(quickWindow);
+    });
+    launcher.start(engine);
+
+    const int code = QCoreApplication::exec();
+    Log::write(u"Main", QStringLiteral("Player stopped"));
+    return code;
+}

@@ -47,6 +47,7 @@ void AppLauncher::installErrorHandlers(QQmlApplicationEngine& engine)
         Log::write(u"SystemError", title + QStringLiteral(": ") + message);
     };
     auto containment = std::make_unique<ErrorContainment>(std::move(hooks));
+    containment->installMessageHandler();
     containment->watchEngine(engine);
     m_context->setErrorContainment(std::move(containment));
 }

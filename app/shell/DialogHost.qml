@@ -1,4 +1,5 @@
 import QtQuick
+import Velquor
 import QtQuick.Controls
 
 // A modal dialog over the current page. A tap outside dismisses it when the dialog allows that.

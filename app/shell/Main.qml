@@ -33,7 +33,7 @@ ApplicationWindow {
     }
 
     property var openDialogs: []
-    property int nextTransition: PageStack.Standard
+    property bool fadeNextReplace: false
 
     StackView {
         id: stack
@@ -44,7 +44,7 @@ ApplicationWindow {
                 property: "opacity"
                 from: 0
                 to: 1
-                duration: window.nextTransition === PageStack.Fade ? 900 : 250
+                duration: window.fadeNextReplace ? 900 : 250
             }
         }
         replaceExit: Transition {
@@ -52,7 +52,7 @@ ApplicationWindow {
                 property: "opacity"
                 from: 1
                 to: 0
-                duration: window.nextTransition === PageStack.Fade ? 900 : 250
+                duration: window.fadeNextReplace ? 900 : 250
             }
         }
     }
@@ -68,8 +68,8 @@ ApplicationWindow {
         function onPagePushed(page) {
             stack.push(pageHost, { screen: page, pageStack: window.pageStack });
         }
-        function onPageReplaced(page, transition) {
-            window.nextTransition = transition;
+        function onPageReplaced(page, fade) {
+            window.fadeNextReplace = fade;
             stack.replace(pageHost, { screen: page, pageStack: window.pageStack });
         }
         function onPagePopped() {

@@ -43,7 +43,7 @@ void PageStack::replace(Screen* page, Transition transition)
     }
     // The replaced page's caller never hears back: replacing means there is no way back to it.
     m_pages.push_back({page, {}});
-    emit pageReplaced(page, transition);
+    emit pageReplaced(page, transition == Transition::Fade);
     emit currentPageChanged();
     if (old.screen)
         retire(old.screen);

@@ -52,7 +52,8 @@ public:
 
 signals:
     void pagePushed(Screen* page);
-    void pageReplaced(Screen* page, PageStack::Transition transition);
+    // `fade`: the splash's hand-over, which cross-fades instead of the standard transition.
+    void pageReplaced(Screen* page, bool fade);
     void pagePopped();
     void dialogOpened(Dialog* dialog);
     void dialogClosed(Dialog* dialog);

@@ -1,4 +1,5 @@
 import QtQuick
+import Velquor
 import QtQuick.Shapes
 
 // The four snack bar icons, drawn as vector shapes so they do not depend on an icon font.

@@ -1,4 +1,5 @@
 import QtQuick
+import Velquor
 import QtQuick.Controls
 
 // The floating message bar of the root.
