@@ -1,0 +1,56 @@
+#include "adapters/QuickWindowControl.h"
+
+#include "shell/Log.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr auto kTag = u"Window";
+
+QString nameOf(WindowControl::Orientation orientation) {
+    switch (orientation) {
+    case WindowControl::Orientation::Landscape:
+        return QStringLiteral("landscape");
+    case WindowControl::Orientation::Portrait:
+        return QStringLiteral("portrait");
+    case WindowControl::Orientation::Any:
+        break;
+    }
+    return QStringLiteral("any");
+}
+
+} // namespace
+
+void QuickWindowControl::setWindow(QWindow* window) {
+    m_window = window;
+    if (m_window && m_fullScreenWanted)
+        m_window->showFullScreen();
+}
+
+void QuickWindowControl::requestImmersiveFullScreen() {
+    m_fullScreenWanted = true;
+    if (m_window)
+        m_window->showFullScreen();
+}
+
+void QuickWindowControl::requestOrientation(Orientation orientation) {
+    if (orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    Log::write(
+        kTag,
+        QStringLiteral("orientation %1 requested; a desktop screen keeps its own").arg(nameOf(orientation)));
+}
+
+void QuickWindowControl::closeWindow() {
+    if (m_window)
+        m_window->close();
+    else
+        QCoreApplication::quit(); // no window to close: closing the player still has to end it
+}
+
+void QuickWindowControl::exitProcess(int code) {
+    Log::write(kTag, QStringLiteral("exiting with code %1").arg(code));
+    QCoreApplication::exit(code);
+}

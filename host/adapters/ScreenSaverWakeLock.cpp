@@ -1,0 +1,87 @@
+#include "adapters/ScreenSaverWakeLock.h"
+
+#include "shell/Log.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr auto kTag = u"WakeLock";
+
+const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+
+} // namespace
+
+ScreenSaverWakeLock::ScreenSaverWakeLock(QDBusConnection bus, QString applicationName)
+    : m_bus(std::move(bus))
+    , m_applicationName(std::move(applicationName)) {}
+
+ScreenSaverWakeLock::~ScreenSaverWakeLock() {
+    // The screen saver also drops the inhibition when our bus connection closes; this is for a lock
+    // that ends before the process does.
+    if (m_cookie && m_bus.isConnected()) {
+        QDBusMessage release =
+            QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("UnInhibit"));
+        release.setArguments({*m_cookie});
+        m_bus.send(release);
+    }
+}
+
+bool ScreenSaverWakeLock::acquire() {
+    if (m_requested)
+        return true;
+    const bool inhibited = inhibitOverDBus();
+    const bool xDisabled = disableXScreenSaver();
+    m_requested = inhibited || xDisabled;
+    if (!m_requested)
+        Log::write(kTag, QStringLiteral("no screen saver to hold off: the display may blank"));
+    return m_requested;
+}
+
+bool ScreenSaverWakeLock::inhibitOverDBus() {
+    if (!m_bus.isConnected() || !m_bus.interface())
+        return false;
+    if (!m_bus.interface()->isServiceRegistered(kService).value()) {
+        Log::write(kTag, QStringLiteral("%1 is not on the session bus").arg(kService));
+        return false;
+    }
+    QDBusMessage inhibit =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
+    inhibit.setArguments({m_applicationName, QStringLiteral("Digital signage is playing")});
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(inhibit), &m_replyContext);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, &m_replyContext, [this](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusPendingReply<uint> reply = *call;
+            if (reply.isError()) {
+                Log::write(
+                    kTag,
+                    QStringLiteral("screen saver refused the inhibition: %1").arg(reply.error().message()));
+                return;
+            }
+            m_cookie = reply.value();
+            Log::write(kTag, QStringLiteral("screen saver inhibited"));
+        });
+    return true;
+}
+
+bool ScreenSaverWakeLock::disableXScreenSaver() {
+    if (QGuiApplication::platformName() != u"xcb")
+        return false;
+    const QString xset = QStandardPaths::findExecutable(QStringLiteral("xset"));
+    if (xset.isEmpty())
+        return false;
+    // Blanking and DPMS are server settings; they stay off for the X session, as a kiosk wants.
+    if (!QProcess::startDetached(xset, {QStringLiteral("s"), QStringLiteral("off"), QStringLiteral("s"),
+                                        QStringLiteral("noblank"), QStringLiteral("-dpms")}))
+        return false;
+    Log::write(kTag, QStringLiteral("X screen saver and display power saving switched off"));
+    return true;
+}
