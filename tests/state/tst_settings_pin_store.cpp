@@ -1,5 +1,6 @@
 #include "FakePreferenceStore.h"
 #include "FakeSecureStore.h"
+#include "LogCapture.h"
 #include "state/PreferenceKeys.h"
 #include "state/SettingsPinStore.h"
 
@@ -122,6 +123,23 @@ private slots:
         pins.storePin(QStringLiteral(" 9876 "), [&done] { done = true; });
         QTRY_VERIFY(done);
         QCOMPARE(secureStore.stored(PreferenceKeys::settingsPin), std::optional<QString>(QStringLiteral("9876")));
+    }
+
+    void pinNeverReachesTheLog()
+    {
+        LogCapture log;
+        FakeSecureStore secureStore;
+        FakePreferenceStore preferences;
+        SettingsPinStore pins(secureStore, preferences, kFallback);
+        bool stored = false;
+        pins.storePin(QStringLiteral("8023"), [&stored] { stored = true; });
+        QTRY_VERIFY(stored);
+
+        Log::write(u"PinLock", QStringLiteral("entered 8023, expected 4639"));
+        // Digits that merely contain the PIN stay readable: port 18023, size 80234.
+        Log::write(u"Media", QStringLiteral("port 18023 size 80234"));
+        QCOMPARE(log.lines().value(0), QStringLiteral("[PinLock] entered ***, expected ***"));
+        QCOMPARE(log.lines().value(1), QStringLiteral("[Media] port 18023 size 80234"));
     }
 
     void callbackIsDroppedWhenTheContextIsGone()
