@@ -3,6 +3,8 @@
 #include "shell/Log.h"
 
 #include <QCoreApplication>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -25,13 +27,22 @@ QString nameOf(WindowControl::Orientation orientation) {
 void QuickWindowControl::setWindow(QWindow* window) {
     m_window = window;
     if (m_window && m_fullScreenWanted)
-        m_window->showFullScreen();
+        enterFullScreen();
 }
 
 void QuickWindowControl::requestImmersiveFullScreen() {
     m_fullScreenWanted = true;
     if (m_window)
-        m_window->showFullScreen();
+        enterFullScreen();
+}
+
+void QuickWindowControl::enterFullScreen()
+{
+    // Without a window manager (a bare kiosk X server) the full-screen state is never applied, so the
+    // window is also given the whole screen itself.
+    if (QScreen* screen = m_window->screen())
+        m_window->setGeometry(screen->geometry());
+    m_window->showFullScreen();
 }
 
 void QuickWindowControl::requestOrientation(Orientation orientation) {

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] Orientation orientation() const { return m_orientation; }
 
 private:
+    void enterFullScreen();
+
     QPointer<QWindow> m_window;
     Orientation m_orientation = Orientation::Any;
     bool m_fullScreenWanted = false;
