@@ -1,0 +1,97 @@
+#pragma once
+
+#include "server/ApiResponse.h"
+#include "server/RequestFailure.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslError>
+#include <QUrl>
+#include <variant>
+
+class Clock;
+class ClockTimer;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// One request to the management server, as a small job: it ends exactly once with `finished`, holding
+// either the response (status in 200 to 299, body decoded as JSON) or a RequestFailure. The end is
+// always delivered from the event loop, never from inside the call that created the request, so
+// connect right after creating it. The request deletes itself after `finished` (deleteLater): read
+// the result in the slot.
+//
+// Time-outs run on the Clock: the connect time-out from sending until the request is on the wire, the
+// receive time-out from then on, restarted by every piece of the answer that arrives.
+class ApiRequest : public QObject {
+    Q_OBJECT
+public:
+    using Result = std::variant<ApiResponse, RequestFailure>;
+    struct Timeouts {
+        int connectMs = 10000;
+        int receiveMs = 15000;
+    };
+    // Answers larger than this are refused: no configuration comes near it, and memory stays bounded.
+    static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
+
+    ApiRequest(Clock& clock, QString method, QUrl url, Timeouts timeouts, QObject* parent = nullptr);
+    ~ApiRequest() override;
+
+    [[nodiscard]] QString method() const { return m_method; }
+    [[nodiscard]] QUrl url() const { return m_url; }
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    [[nodiscard]] bool succeeded() const
+    {
+        return m_finished && std::holds_alternative<ApiResponse>(m_result);
+    }
+    [[nodiscard]] const Result& result() const { return m_result; }
+    // Null unless the request succeeded / failed.
+    [[nodiscard]] const ApiResponse* response() const { return std::get_if<ApiResponse>(&m_result); }
+    [[nodiscard]] const RequestFailure* failure() const
+    {
+        return m_finished ? std::get_if<RequestFailure>(&m_result) : nullptr;
+    }
+
+    // Ends the request now with kind cancelled (nothing happens once it has finished).
+    void cancel();
+
+    // For the clients that run requests (ApiService, the connection test).
+    void send(QNetworkAccessManager& network, const QNetworkRequest& request, const QByteArray& body);
+    void failBeforeSending(RequestFailureKind kind, const QString& message);
+    // The connection pool under the request is being dropped: it ends as a dropped connection.
+    void abortForPoolReset();
+    [[nodiscard]] bool isRunningOn(const QNetworkAccessManager* network) const
+    {
+        return m_reply && m_network == network;
+    }
+
+signals:
+    void finished();
+
+private:
+    enum class Abort { None, ConnectTimeout, ReceiveTimeout, Cancelled, TooLarge, PoolReset };
+
+    void onRequestSent();
+    void onAnswerActivity();
+    void onReadyRead();
+    void onReplyFinished();
+    void abortWith(Abort reason);
+    [[nodiscard]] std::optional<ApiResponse> responseSoFar() const;
+    [[nodiscard]] Result resultOfFinishedReply();
+    [[nodiscard]] RequestFailure makeFailure(RequestFailureKind kind, const QString& message) const;
+    void finish(Result result);
+    void releaseReply(bool abort);
+
+    QString m_method;
+    QUrl m_url;
+    Timeouts m_timeouts;
+    ClockTimer* m_connectTimer;
+    ClockTimer* m_receiveTimer;
+    QNetworkAccessManager* m_network = nullptr;
+    QNetworkReply* m_reply = nullptr;
+    QByteArray m_body;
+    QList<QSslError> m_sslErrors;
+    bool m_finished = false;
+    Result m_result;
+};
