@@ -4,6 +4,7 @@
 #include "DeploymentSettings.h"
 #include "LogCapture.h"
 #include "StalledListener.h"
+#include "state/DeviceFactsCollector.h"
 
 #include <QFile>
 #include <QPointer>
@@ -302,6 +303,20 @@ private slots:
         QVERIFY(!sent.at(0).hasHeader("x-device-uuid"));
         QCOMPARE(sent.at(1).header("authorization"), QByteArray("Bearer new-token"));
         QCOMPARE(sent.at(1).header("x-device-uuid"), QByteArray("uuid-2"));
+    }
+
+    void carriesTheDeviceUuidOnceFactsAreCollected()
+    {
+        ApiHarness h;
+        auto before = watch(h.api.sendHeartbeat({}));
+        QVERIFY(waitFor(before));
+        DeviceFactsCollector collector(h.platform.services(), h.identity);
+        (void)collector.collectDeviceInfo();
+        auto after = watch(h.api.sendHeartbeat({}));
+        QVERIFY(waitFor(after));
+        const auto sent = h.simulator.requestsTo(kHeartbeat);
+        QVERIFY(!sent.at(0).hasHeader("x-device-uuid"));
+        QCOMPARE(sent.at(1).header("x-device-uuid"), h.platform.deviceInfo.record.hardwareId.toUtf8());
     }
 
     // --- Answers, good and bad
