@@ -2,6 +2,8 @@
 
 #include "DeploymentSettings.h"
 #include "platform/ClockTimer.h"
+#include "screens/SplashAnimation.h"
+#include "screens/SplashLayout.h"
 #include "shell/PageStack.h"
 
 SplashScreen::SplashScreen(PageStack& pages, Screen* firstScreen, Clock& clock, QObject* parent)
@@ -9,6 +11,8 @@ SplashScreen::SplashScreen(PageStack& pages, Screen* firstScreen, Clock& clock, 
     , m_pages(pages)
     , m_firstScreen(firstScreen)
     , m_timer(new ClockTimer(clock, this))
+    , m_animation(new SplashAnimation(clock, this))
+    , m_layout(new SplashLayout(this))
 {
     // The first screen waits, unparented from the stack, until the hand-over.
     if (firstScreen)
@@ -26,12 +30,14 @@ QString SplashScreen::makerWebAddress() const
 
 void SplashScreen::start()
 {
+    m_animation->start();
     m_timer->start(kDurationMs);
 }
 
 void SplashScreen::close()
 {
     m_timer->stop();
+    m_animation->stop();
 }
 
 void SplashScreen::handOver()
