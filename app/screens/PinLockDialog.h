@@ -1,0 +1,59 @@
+#pragma once
+
+#include "screens/FilteredEdit.h"
+#include "shell/Dialog.h"
+
+class SettingsPinStore;
+
+// Asks for the settings PIN before the settings panel opens. Answers true for the right PIN, false when
+// cancelled, nothing when dismissed by a tap outside.
+class PinLockDialog : public Dialog {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
+    Q_PROPERTY(QString pinText READ pinText NOTIFY pinTextChanged)
+    Q_PROPERTY(bool checking READ isChecking NOTIFY checkingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+public:
+    explicit PinLockDialog(SettingsPinStore& pins, QObject* parent = nullptr);
+
+    [[nodiscard]] QUrl viewUrl() const override
+    {
+        return moduleUrl(QStringLiteral("screens/PinLockDialogView.qml"));
+    }
+    void close() override;
+
+    [[nodiscard]] QString pinText() const { return m_pinText; }
+    [[nodiscard]] bool isChecking() const { return m_checking; }
+    [[nodiscard]] QString errorMessage() const { return m_errorMessage; }
+    [[nodiscard]] bool hasError() const { return !m_errorMessage.isEmpty(); }
+
+    // The card's width for a screen of `screenWidth`.
+    [[nodiscard]] Q_INVOKABLE static double cardWidth(double screenWidth);
+
+    // The field's text after an edit, filtered; the field shows what this returns.
+    Q_INVOKABLE FilteredEdit editPin(const QString& text, int cursor);
+    // The "فتح الإعدادات" button and Enter in the field.
+    Q_INVOKABLE void unlock();
+    // "إلغاء" and the × button.
+    Q_INVOKABLE void cancel() { reject(); }
+
+signals:
+    void pinTextChanged();
+    void checkingChanged();
+    void errorMessageChanged();
+    // The field should take the keyboard focus (after a wrong PIN).
+    void fieldFocusRequested();
+
+private:
+    void setPinText(const QString& text);
+    void setChecking(bool checking);
+    void setErrorMessage(const QString& message);
+
+    SettingsPinStore& m_pins;
+    QString m_pinText;
+    bool m_checking = false;
+    QString m_errorMessage;
+    bool m_closed = false;
+};

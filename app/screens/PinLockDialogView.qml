@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Velquor
+
+// The PIN lock card. Laid out right to left; the PIN itself is centred.
+Rectangle {
+    id: view
+
+    required property PinLockDialog screen
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    implicitWidth: screen.cardWidth(Window.width)
+    implicitHeight: content.implicitHeight + 48
+    width: implicitWidth
+    height: implicitHeight
+    radius: 22
+    color: Theme.surface
+    border.color: Qt.rgba(1, 1, 1, 0.08)
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            Rectangle {
+                width: 44
+                height: 44
+                radius: 22
+                color: Qt.rgba(83 / 255, 109 / 255, 254 / 255, 0.18)
+                OperatorIcon {
+                    anchors.centerIn: parent
+                    name: "lock"
+                    color: Theme.primary
+                    size: 22
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "قفل حماية الإعدادات"
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 19
+                font.bold: true
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+            }
+            RoundButton {
+                id: closeButton
+                implicitWidth: 38
+                implicitHeight: 38
+                onClicked: view.screen.cancel()
+                contentItem: OperatorIcon {
+                    name: "close"
+                    color: Qt.rgba(1, 1, 1, 0.8)
+                    size: 18
+                }
+                background: Rectangle {
+                    radius: 19
+                    color: closeButton.down ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(1, 1, 1, 0.08)
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            height: 1
+            color: Qt.rgba(1, 1, 1, 0.1)
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: "أدخل رمز PIN المكون من 4 أرقام للوصول إلى لوحة الإعدادات:"
+            color: Qt.rgba(1, 1, 1, 0.85)
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        PinField {
+            id: pinField
+            objectName: "pinField"
+            Layout.fillWidth: true
+            textSize: 26
+            spacing: 14
+            error: view.screen.hasError
+            onTextEdited: show(view.screen.editPin(text, cursorPosition))
+            onAccepted: view.screen.unlock()
+        }
+
+        Text {
+            objectName: "pinError"
+            Layout.fillWidth: true
+            visible: view.screen.hasError
+            text: view.screen.errorMessage
+            color: Theme.error
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.bold: true
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            OperatorButton {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                kind: OperatorButton.Outlined
+                text: "إلغاء"
+                onClicked: view.screen.cancel()
+            }
+            OperatorButton {
+                objectName: "unlockButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                kind: OperatorButton.Filled
+                text: "فتح الإعدادات"
+                busy: view.screen.checking
+                enabled: !view.screen.checking
+                onClicked: view.screen.unlock()
+            }
+        }
+    }
+
+    Connections {
+        target: view.screen
+        function onPinTextChanged() {
+            if (pinField.text !== view.screen.pinText)
+                pinField.text = view.screen.pinText;
+        }
+        function onFieldFocusRequested() {
+            pinField.forceActiveFocus();
+        }
+    }
+
+    Component.onCompleted: pinField.forceActiveFocus()
+}
