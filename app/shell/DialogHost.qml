@@ -28,12 +28,12 @@ Popup {
             screen.dismiss();
     }
 
-    // The dialog finished: close the popup and hand its screen back.
+    // The dialog finished: close the popup; its screen goes once the popup is destroyed.
     function release() {
         closedByStack = true;
         close();
-        loader.source = "";
-        pageStack.releaseScreen(screen);
         popup.destroy();
     }
+
+    Component.onDestruction: pageStack.releaseScreen(screen)
 }

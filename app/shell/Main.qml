@@ -21,7 +21,7 @@ ApplicationWindow {
     Material.primary: Theme.primary
     Material.accent: Theme.primary
     Material.background: Theme.pageBackground
-    Material.foreground: Theme.onSurface
+    Material.foreground: Theme.textOnSurface
 
     Component {
         id: pageHost

@@ -3,7 +3,7 @@ import Velquor
 import QtQuick.Controls
 
 // One page of the root stack: loads the screen's own view and gives the screen back to the page stack
-// when the view is gone for good.
+// once the view is gone for good.
 Item {
     id: host
 
@@ -16,9 +16,7 @@ Item {
         Component.onCompleted: setSource(host.screen.viewUrl, { screen: host.screen })
     }
 
-    StackView.onRemoved: {
-        loader.source = "";
-        pageStack.releaseScreen(screen);
-        host.destroy();
-    }
+    // The stack view destroys the page after its exit transition; only then may the screen go, so no
+    // binding of the view ever sees it deleted.
+    Component.onDestruction: pageStack.releaseScreen(screen)
 }
