@@ -1,6 +1,7 @@
 #include "model/ColorText.h"
 
-QColor parseColorText(const QString& text, const QColor& fallback) {
+QColor parseColorText(const QString& text, const QColor& fallback)
+{
     if (text.isEmpty()) {
         return fallback;
     }

@@ -10,15 +10,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isTextType(const QString& type) {
+bool isTextType(const QString& type)
+{
     return type == u"text" || type == u"announcement" || type == u"notice" || type == u"message";
 }
 
-bool isSplitType(const QString& type) {
+bool isSplitType(const QString& type)
+{
     return type == u"split_screen" || type == u"split" || type == u"multi_video";
 }
 
-bool hasZoneList(const PlaylistItem& item) {
+bool hasZoneList(const PlaylistItem& item)
+{
     const nlohmann::ordered_json* custom = item.customContent();
     if (!custom) {
         return false;
@@ -32,36 +35,43 @@ bool hasZoneList(const PlaylistItem& item) {
     return false;
 }
 
-bool isWebType(const QString& type) {
+bool isWebType(const QString& type)
+{
     static const QStringList words{u"url"_s,  u"web"_s, u"website"_s, u"webpage"_s,
                                    u"html"_s, u"app"_s, u"live"_s};
     return words.contains(type);
 }
 
-bool mentionsVideoHost(const QString& url) {
+bool mentionsVideoHost(const QString& url)
+{
     return url.contains(DeploymentSettings::youTubeHost()) ||
            url.contains(DeploymentSettings::youTubeShortHost());
 }
 
-QString itemUrl(const PlaylistItem& item) {
+QString itemUrl(const PlaylistItem& item)
+{
     return item.url().value_or(QString());
 }
 
 } // namespace
 
-bool isTextItem(const PlaylistItem& item) {
+bool isTextItem(const PlaylistItem& item)
+{
     return isTextType(item.type());
 }
 
-bool isSplitItem(const PlaylistItem& item) {
+bool isSplitItem(const PlaylistItem& item)
+{
     return isSplitType(item.type()) || hasZoneList(item);
 }
 
-bool isImageItem(const PlaylistItem& item) {
+bool isImageItem(const PlaylistItem& item)
+{
     return !isSplitItem(item) && !isTextItem(item) && (isImageWord(item.type()) || isImageUrl(itemUrl(item)));
 }
 
-bool isWebItem(const PlaylistItem& item) {
+bool isWebItem(const PlaylistItem& item)
+{
     if (isImageItem(item)) {
         return false;
     }
@@ -70,19 +80,23 @@ bool isWebItem(const PlaylistItem& item) {
            url.endsWith(u".htm") || url.endsWith(u".php");
 }
 
-bool isVideoItem(const PlaylistItem& item) {
+bool isVideoItem(const PlaylistItem& item)
+{
     return !isImageItem(item) && !isSplitItem(item) && !isWebItem(item) && !isTextItem(item);
 }
 
-bool isZoneText(const ZoneItem& zone) {
+bool isZoneText(const ZoneItem& zone)
+{
     return isTextType(zone.type());
 }
 
-bool isZoneImage(const ZoneItem& zone) {
+bool isZoneImage(const ZoneItem& zone)
+{
     return !isZoneText(zone) && (isImageWord(zone.type()) || isImageUrl(zone.url()));
 }
 
-bool isZoneWeb(const ZoneItem& zone) {
+bool isZoneWeb(const ZoneItem& zone)
+{
     if (isZoneImage(zone) || isZoneText(zone)) {
         return false;
     }
@@ -92,17 +106,20 @@ bool isZoneWeb(const ZoneItem& zone) {
            lowerUrl.endsWith(u".html") || lowerUrl.endsWith(u".htm");
 }
 
-bool isZoneVideo(const ZoneItem& zone) {
+bool isZoneVideo(const ZoneItem& zone)
+{
     return !isZoneText(zone) && !isZoneImage(zone) && !isZoneWeb(zone);
 }
 
-bool hasUsableThumbnail(const ZoneItem& zone) {
+bool hasUsableThumbnail(const ZoneItem& zone)
+{
     const QString thumbnail = zone.thumbnailUrl().trimmed().toLower();
     return !thumbnail.isEmpty() && !thumbnail.endsWith(u"null") && !thumbnail.contains(u"/stream/") &&
            (isImageUrl(thumbnail) || thumbnail.contains(u"thumb"));
 }
 
-bool isLiveStreamWeb(const LiveIndicator& live) {
+bool isLiveStreamWeb(const LiveIndicator& live)
+{
     const QString& type = live.streamType();
     return type == u"web" || type == u"youtube" || type == u"iframe" ||
            mentionsVideoHost(live.streamUrl().value_or(QString()));

@@ -12,7 +12,8 @@ namespace {
 
 // Type words that name something other than a picture, whatever the URL looks like. "url" and "web" are
 // not among them on purpose: those items are pictures when their address is one.
-bool isNonImageTypeWord(const QString& lowerType) {
+bool isNonImageTypeWord(const QString& lowerType)
+{
     static const QStringList words{
         QStringLiteral("split_screen"), QStringLiteral("split"),        QStringLiteral("multi_video"),
         QStringLiteral("text"),         QStringLiteral("announcement"), QStringLiteral("notice"),
@@ -22,7 +23,8 @@ bool isNonImageTypeWord(const QString& lowerType) {
     return words.contains(lowerType);
 }
 
-std::optional<QString> firstText(std::initializer_list<const Json*> values) {
+std::optional<QString> firstText(std::initializer_list<const Json*> values)
+{
     for (const Json* value : values) {
         if (auto text = textForm(value)) {
             return text;
@@ -31,7 +33,8 @@ std::optional<QString> firstText(std::initializer_list<const Json*> values) {
     return std::nullopt;
 }
 
-bool decidesImage(const Json* item, const QString& type, const QString& url) {
+bool decidesImage(const Json* item, const QString& type, const QString& url)
+{
     const Json* media = objectMember(item, "media");
     const Json* custom = objectMember(item, "custom_content");
 
@@ -64,13 +67,15 @@ bool decidesImage(const Json* item, const QString& type, const QString& url) {
 
 } // namespace
 
-bool isImageWord(QStringView text) {
+bool isImageWord(QStringView text)
+{
     const QString word = text.trimmed().toString().toLower();
     return word == u"image" || word == u"photo" || word == u"img" || word == u"picture" ||
            word == u"banner" || word.startsWith(u"image/");
 }
 
-QString normalisedType(const Json& object, const QString& url) {
+QString normalisedType(const Json& object, const QString& url)
+{
     const Json* item = asObject(&object);
     const QString type = firstText({memberOf(item, "type"), memberOf(objectMember(item, "media"), "type")})
                              .value_or(QString())

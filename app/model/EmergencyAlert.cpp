@@ -7,7 +7,9 @@
 using namespace Qt::StringLiterals;
 
 EmergencyAlert::EmergencyAlert()
-    : EmergencyAlert(u"حالة طوارئ قصوى"_s, QString(), u"general"_s, u"critical"_s, u"fullscreen"_s, true) {}
+    : EmergencyAlert(u"حالة طوارئ قصوى"_s, QString(), u"general"_s, u"critical"_s, u"fullscreen"_s, true)
+{
+}
 
 EmergencyAlert::EmergencyAlert(QString title, QString message, QString alertType, QString severity,
                                QString displayMode, bool soundAlarm)
@@ -16,9 +18,12 @@ EmergencyAlert::EmergencyAlert(QString title, QString message, QString alertType
     , m_alertType(std::move(alertType))
     , m_severity(std::move(severity))
     , m_displayMode(std::move(displayMode))
-    , m_soundAlarm(soundAlarm) {}
+    , m_soundAlarm(soundAlarm)
+{
+}
 
-EmergencyAlert parseEmergencyAlert(const nlohmann::ordered_json& emergency) {
+EmergencyAlert parseEmergencyAlert(const nlohmann::ordered_json& emergency)
+{
     const auto* object = asObject(&emergency);
     const EmergencyAlert defaults;
     return EmergencyAlert(

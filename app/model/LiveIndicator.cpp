@@ -8,7 +8,9 @@
 using namespace Qt::StringLiterals;
 
 LiveIndicator::LiveIndicator()
-    : LiveIndicator(false, u"top_right"_s, false, QString(), std::nullopt, u"hls"_s) {}
+    : LiveIndicator(false, u"top_right"_s, false, QString(), std::nullopt, u"hls"_s)
+{
+}
 
 LiveIndicator::LiveIndicator(bool enabled, QString position, bool isLive, QString title,
                              std::optional<QString> streamUrl, QString streamType)
@@ -17,9 +19,12 @@ LiveIndicator::LiveIndicator(bool enabled, QString position, bool isLive, QStrin
     , m_isLive(isLive)
     , m_title(std::move(title))
     , m_streamUrl(std::move(streamUrl))
-    , m_streamType(std::move(streamType)) {}
+    , m_streamType(std::move(streamType))
+{
+}
 
-LiveIndicator parseLiveIndicator(const nlohmann::ordered_json& liveIndicator, const QString& serverBaseUrl) {
+LiveIndicator parseLiveIndicator(const nlohmann::ordered_json& liveIndicator, const QString& serverBaseUrl)
+{
     const auto* object = asObject(&liveIndicator);
     const LiveIndicator defaults;
     return LiveIndicator(isTruthy(memberOf(object, "enabled")),

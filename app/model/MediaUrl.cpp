@@ -12,16 +12,19 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-bool isDevelopmentHost(const QString& host) {
+bool isDevelopmentHost(const QString& host)
+{
     return host == u"localhost" || host == u"127.0.0.1" || host == u"0.0.0.0" || host == u"10.0.2.2";
 }
 
-bool isStoragePath(const QString& path) {
+bool isStoragePath(const QString& path)
+{
     return path.startsWith(u"/media/") || path.startsWith(u"/storage/") || path.startsWith(u"/uploads/");
 }
 
 // The server's own address for a reference that points at a development host or a storage path.
-QString rebaseOnServer(const QUrl& reference, const QUrl& server) {
+QString rebaseOnServer(const QUrl& reference, const QUrl& server)
+{
     // Every part is copied in its encoded form, so escapes such as %20 are not encoded twice.
     QUrl rebuilt;
     rebuilt.setScheme(server.scheme());
@@ -40,7 +43,8 @@ QString rebaseOnServer(const QUrl& reference, const QUrl& server) {
     return rebuilt.isValid() ? rebuilt.toString(QUrl::FullyEncoded) : QString();
 }
 
-std::optional<QString> usableReference(const Json* value) {
+std::optional<QString> usableReference(const Json* value)
+{
     std::optional<QString> text = textForm(value);
     if (!text) {
         return std::nullopt;
@@ -54,7 +58,8 @@ std::optional<QString> usableReference(const Json* value) {
 
 } // namespace
 
-QString resolveMediaUrl(const QString& reference, const QString& base) {
+QString resolveMediaUrl(const QString& reference, const QString& base)
+{
     QString ref = reference.trimmed();
     if (ref.isEmpty()) {
         return {};
@@ -96,7 +101,8 @@ QString resolveMediaUrl(const QString& reference, const QString& base) {
     return ref;
 }
 
-QString urlExtension(const QString& url) {
+QString urlExtension(const QString& url)
+{
     const QString trimmed = url.trimmed();
     QString path;
     const QUrl parsed(trimmed);
@@ -115,7 +121,8 @@ QString urlExtension(const QString& url) {
     return name.mid(dot);
 }
 
-bool isImageUrl(const QString& url) {
+bool isImageUrl(const QString& url)
+{
     if (url.isEmpty()) {
         return false;
     }
@@ -128,12 +135,14 @@ bool isImageUrl(const QString& url) {
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
-std::optional<QString> optionalMediaUrl(const Json* value, const QString& base) {
+std::optional<QString> optionalMediaUrl(const Json* value, const QString& base)
+{
     const std::optional<QString> reference = usableReference(value);
     return reference ? std::optional<QString>(resolveMediaUrl(*reference, base)) : std::nullopt;
 }
 
-std::optional<QString> mediaReferenceOf(const Json& object) {
+std::optional<QString> mediaReferenceOf(const Json& object)
+{
     static constexpr std::array<std::string_view, 5> ownKeys{"url", "file_url", "image_url", "src", "path"};
     static constexpr std::array<std::string_view, 3> customKeys{"url", "image_url", "file_url"};
 
@@ -158,7 +167,8 @@ std::optional<QString> mediaReferenceOf(const Json& object) {
     return std::nullopt;
 }
 
-QString mediaUrlOf(const Json& object, const QString& base) {
+QString mediaUrlOf(const Json& object, const QString& base)
+{
     const std::optional<QString> reference = mediaReferenceOf(object);
     return reference ? resolveMediaUrl(*reference, base) : QString();
 }

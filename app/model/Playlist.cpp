@@ -10,9 +10,12 @@ using Json = nlohmann::ordered_json;
 
 Playlist::Playlist(qint64 id, QList<PlaylistItem> items)
     : m_id(id)
-    , m_items(std::move(items)) {}
+    , m_items(std::move(items))
+{
+}
 
-Playlist parsePlaylist(const Json& playlist, const QString& serverBaseUrl) {
+Playlist parsePlaylist(const Json& playlist, const QString& serverBaseUrl)
+{
     const Json* object = asObject(&playlist);
     // Playback always loops, so "loop" is not kept; a mistyped one still rejects the configuration.
     (void)strictBoolMember(object, "loop", true, u"playlist.loop"_s);

@@ -2,14 +2,16 @@
 
 namespace {
 
-bool sameItem(const PlaylistItem& a, const PlaylistItem& b) {
+bool sameItem(const PlaylistItem& a, const PlaylistItem& b)
+{
     return a.id() == b.id() && a.url() == b.url() && a.durationSeconds() == b.durationSeconds() &&
            a.type() == b.type() && a.customContentText() == b.customContentText();
 }
 
 } // namespace
 
-bool samePlaylist(const std::optional<ScreenConfig>& previous, const ScreenConfig& next) {
+bool samePlaylist(const std::optional<ScreenConfig>& previous, const ScreenConfig& next)
+{
     if (!previous) {
         return false;
     }

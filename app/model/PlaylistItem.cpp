@@ -16,9 +16,12 @@ PlaylistItem::PlaylistItem(qint64 id, QString type, QString title, std::optional
     , m_url(std::move(url))
     , m_durationSeconds(durationSeconds)
     , m_customContent(asObject(customContent) ? std::make_shared<const Json>(*customContent) : nullptr)
-    , m_customContentText(jsonText(m_customContent.get())) {}
+    , m_customContentText(jsonText(m_customContent.get()))
+{
+}
 
-PlaylistItem parsePlaylistItem(const Json& item, const QString& serverBaseUrl) {
+PlaylistItem parsePlaylistItem(const Json& item, const QString& serverBaseUrl)
+{
     const Json* object = asObject(&item);
     QString url = mediaUrlOf(item, serverBaseUrl);
     QString type = normalisedType(item, url);
@@ -28,7 +31,8 @@ PlaylistItem parsePlaylistItem(const Json& item, const QString& serverBaseUrl) {
                         integerMember(object, "duration", 15), objectMember(object, "custom_content"));
 }
 
-Json itemSourceMap(const PlaylistItem& item) {
+Json itemSourceMap(const PlaylistItem& item)
+{
     Json map = Json::object();
     map["id"] = item.id();
     map["title"] = item.title().toStdString();

@@ -36,7 +36,8 @@ private:
     std::string m_customContentText;
 };
 
-// Reads one element of "playlist"."items"; media URLs are resolved against serverBaseUrl. Never fails:
+// Reads one element of "playlist"."items"; media URLs are resolved against serverBaseUrl. Expects JSON of
+// bounded depth, as parseScreenConfig checks it. Never fails:
 // a value that is not an object reads as an item without members.
 [[nodiscard]] PlaylistItem parsePlaylistItem(const nlohmann::ordered_json& item,
                                              const QString& serverBaseUrl);

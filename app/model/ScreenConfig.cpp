@@ -26,20 +26,31 @@ ScreenConfig::ScreenConfig()
     , m_tickerSpeedSeconds(20)
     , m_tickerDirection(u"rtl"_s)
     , m_tickerFontSize(22.0)
-    , m_emergencyActive(false) {}
+    , m_emergencyActive(false)
+{
+}
 
 namespace {
 
+// Copying and encoding JSON recurse once per level, so a document nested far deeper than any real
+// configuration (a few hundred kilobytes of brackets) would overflow the stack further on.
+constexpr int maxNestingDepth = 64;
+
 // The group's members carry nothing into the player; reading it only enforces the one strict member.
-void validateSyncGroup(const Json* syncGroup) {
+void validateSyncGroup(const Json* syncGroup)
+{
     (void)strictBoolMember(syncGroup, "is_synchronized", false, u"sync_group.is_synchronized"_s);
 }
 
 } // namespace
 
-ScreenConfig parseScreenConfig(const Json& configuration, const QString& serverBaseUrl) {
+ScreenConfig parseScreenConfig(const Json& configuration, const QString& serverBaseUrl)
+{
     if (!configuration.is_object()) {
         throw ModelTypeError(u"configuration"_s, u"an object"_s);
+    }
+    if (nestingExceeds(configuration, maxNestingDepth)) {
+        throw ModelTypeError(u"configuration"_s, u"nested at most %1 levels deep"_s.arg(maxNestingDepth));
     }
     const Json* screen = objectMember(&configuration, "screen");
     const Json* layout = objectMember(&configuration, "layout");

@@ -68,7 +68,8 @@ private:
 };
 
 // Reads a screen configuration object; media URLs are resolved against serverBaseUrl (the current server
-// base URL). Lenient about everything except the strictly typed members: a wrong JSON type there, or a
-// configuration that is not an object at all, throws ModelTypeError and the caller keeps what it shows.
+// base URL). Lenient about everything except the strictly typed members: a wrong JSON type there, a
+// configuration that is not an object at all or one nested more than 64 levels deep throws ModelTypeError,
+// and the caller keeps what it shows.
 [[nodiscard]] ScreenConfig parseScreenConfig(const nlohmann::ordered_json& configuration,
                                              const QString& serverBaseUrl);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 
@@ -13,7 +15,8 @@ namespace {
 constexpr qint64 maxInteger = std::numeric_limits<qint64>::max();
 constexpr qint64 minInteger = std::numeric_limits<qint64>::min();
 
-qint64 truncateReal(double value, qint64 fallback) {
+qint64 truncateReal(double value, qint64 fallback)
+{
     if (std::isnan(value)) {
         return fallback;
     }
@@ -30,7 +33,8 @@ qint64 truncateReal(double value, qint64 fallback) {
 
 } // namespace
 
-const Json* memberOf(const Json& object, std::string_view key) {
+const Json* memberOf(const Json& object, std::string_view key)
+{
     if (!object.is_object()) {
         return nullptr;
     }
@@ -38,19 +42,23 @@ const Json* memberOf(const Json& object, std::string_view key) {
     return it == object.end() ? nullptr : &*it;
 }
 
-const Json* memberOf(const Json* object, std::string_view key) {
+const Json* memberOf(const Json* object, std::string_view key)
+{
     return object ? memberOf(*object, key) : nullptr;
 }
 
-const Json* asObject(const Json* value) {
+const Json* asObject(const Json* value)
+{
     return value && value->is_object() ? value : nullptr;
 }
 
-const Json* objectMember(const Json* object, std::string_view key) {
+const Json* objectMember(const Json* object, std::string_view key)
+{
     return asObject(memberOf(object, key));
 }
 
-std::optional<QString> textForm(const Json* value) {
+std::optional<QString> textForm(const Json* value)
+{
     if (!value || value->is_null()) {
         return std::nullopt;
     }
@@ -60,11 +68,13 @@ std::optional<QString> textForm(const Json* value) {
     return QString::fromStdString(jsonText(value));
 }
 
-QString textMember(const Json* object, std::string_view key, const QString& fallback) {
+QString textMember(const Json* object, std::string_view key, const QString& fallback)
+{
     return textForm(memberOf(object, key)).value_or(fallback);
 }
 
-std::optional<qint64> parseIntegerText(QStringView text) {
+std::optional<qint64> parseIntegerText(QStringView text)
+{
     const QStringView digits = text.trimmed();
     qsizetype pos = 0;
     bool negative = false;
@@ -95,7 +105,8 @@ std::optional<qint64> parseIntegerText(QStringView text) {
     return static_cast<qint64>(magnitude);
 }
 
-qint64 integerValue(const Json* value, qint64 fallback) {
+qint64 integerValue(const Json* value, qint64 fallback)
+{
     if (!value) {
         return fallback;
     }
@@ -115,11 +126,13 @@ qint64 integerValue(const Json* value, qint64 fallback) {
     }
 }
 
-qint64 integerMember(const Json* object, std::string_view key, qint64 fallback) {
+qint64 integerMember(const Json* object, std::string_view key, qint64 fallback)
+{
     return integerValue(memberOf(object, key), fallback);
 }
 
-bool isTruthy(const Json* value) {
+bool isTruthy(const Json* value)
+{
     if (!value) {
         return false;
     }
@@ -139,7 +152,8 @@ bool isTruthy(const Json* value) {
     }
 }
 
-bool strictBoolMember(const Json* object, std::string_view key, bool fallback, const QString& memberPath) {
+bool strictBoolMember(const Json* object, std::string_view key, bool fallback, const QString& memberPath)
+{
     const Json* value = memberOf(object, key);
     if (!value || value->is_null()) {
         return fallback;
@@ -151,7 +165,8 @@ bool strictBoolMember(const Json* object, std::string_view key, bool fallback, c
 }
 
 double strictNumberMember(const Json* object, std::string_view key, double fallback,
-                          const QString& memberPath) {
+                          const QString& memberPath)
+{
     const Json* value = memberOf(object, key);
     if (!value || value->is_null()) {
         return fallback;
@@ -162,7 +177,27 @@ double strictNumberMember(const Json* object, std::string_view key, double fallb
     return value->get<double>();
 }
 
-std::string jsonText(const Json* value) {
+bool nestingExceeds(const Json& value, int limit)
+{
+    std::vector<std::pair<const Json*, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) {
+            continue;
+        }
+        if (depth > limit) {
+            return true;
+        }
+        for (const Json& child : *node) {
+            pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return false;
+}
+
+std::string jsonText(const Json* value)
+{
     if (!value) {
         return "null";
     }

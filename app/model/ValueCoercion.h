@@ -46,6 +46,10 @@
 [[nodiscard]] double strictNumberMember(const nlohmann::ordered_json* object, std::string_view key,
                                         double fallback, const QString& memberPath);
 
+// Whether arrays and objects nest deeper than `limit` levels (the value itself is level 1). Walks without
+// recursion, so it is safe on any parsed document.
+[[nodiscard]] bool nestingExceeds(const nlohmann::ordered_json& value, int limit);
+
 // Compact JSON text in stored member order; "null" for absent. Never throws, also not on texts that
 // were built in code with broken UTF-8.
 [[nodiscard]] std::string jsonText(const nlohmann::ordered_json* value);

@@ -4,23 +4,28 @@
 
 using namespace Qt::StringLiterals;
 
-QString textItemKey(const PlaylistItem& item) {
+QString textItemKey(const PlaylistItem& item)
+{
     return u"text_"_s + QString::number(item.id());
 }
 
-QString splitItemKey(const PlaylistItem& item) {
+QString splitItemKey(const PlaylistItem& item)
+{
     return u"split_"_s + QString::number(item.id()) + u'_' + QString::fromStdString(item.customContentText());
 }
 
-QString webItemKey(const PlaylistItem& item) {
+QString webItemKey(const PlaylistItem& item)
+{
     return u"web_"_s + QString::number(item.id());
 }
 
-QString mediaItemKey(const PlaylistItem& item) {
+QString mediaItemKey(const PlaylistItem& item)
+{
     return u"media_"_s + QString::number(item.id());
 }
 
-QString itemViewKey(const PlaylistItem& item) {
+QString itemViewKey(const PlaylistItem& item)
+{
     if (isTextItem(item)) {
         return textItemKey(item);
     }
@@ -33,22 +38,27 @@ QString itemViewKey(const PlaylistItem& item) {
     return mediaItemKey(item);
 }
 
-QString liveVideoKey(const QString& streamUrl) {
+QString liveVideoKey(const QString& streamUrl)
+{
     return u"live_video_"_s + streamUrl;
 }
 
-QString liveWebKey(const QString& streamUrl) {
+QString liveWebKey(const QString& streamUrl)
+{
     return u"live_web_"_s + streamUrl;
 }
 
-QString zoneTextKey(const ZoneItem& zone) {
+QString zoneTextKey(const ZoneItem& zone)
+{
     return u"zone_text_"_s + QString::number(zone.id());
 }
 
-QString zoneWebKey(const ZoneItem& zone) {
+QString zoneWebKey(const ZoneItem& zone)
+{
     return u"zone_web_"_s + QString::number(zone.id()) + u'_' + zone.url();
 }
 
-QString networkImageKey(const QString& resolvedUrl, int retryCount) {
+QString networkImageKey(const QString& resolvedUrl, int retryCount)
+{
     return u"img_"_s + resolvedUrl + u'_' + QString::number(retryCount);
 }

@@ -7,9 +7,12 @@
 WebContent::WebContent(QString address, std::optional<QString> html, qint64 refreshIntervalSeconds)
     : m_address(std::move(address))
     , m_html(std::move(html))
-    , m_refreshIntervalSeconds(refreshIntervalSeconds) {}
+    , m_refreshIntervalSeconds(refreshIntervalSeconds)
+{
+}
 
-WebContent webContentOf(const PlaylistItem& item) {
+WebContent webContentOf(const PlaylistItem& item)
+{
     const nlohmann::ordered_json* custom = item.customContent();
     QString address = textForm(memberOf(custom, "url")).value_or(item.url().value_or(QString()));
     std::optional<QString> html = textForm(memberOf(custom, "html"));

@@ -16,11 +16,14 @@ ZoneItem::ZoneItem(qint64 id, QString title, QString url, QString thumbnailUrl, 
     , m_url(std::move(url))
     , m_thumbnailUrl(std::move(thumbnailUrl))
     , m_type(std::move(type))
-    , m_customContent(asObject(customContent) ? std::make_shared<const Json>(*customContent) : nullptr) {}
+    , m_customContent(asObject(customContent) ? std::make_shared<const Json>(*customContent) : nullptr)
+{
+}
 
 namespace {
 
-QString thumbnailOf(const Json* zone, const QString& base) {
+QString thumbnailOf(const Json* zone, const QString& base)
+{
     std::optional<QString> text = textForm(memberOf(zone, "thumbnail_url"));
     if (!text) {
         text = textForm(memberOf(objectMember(zone, "media"), "thumbnail_url"));
@@ -34,7 +37,8 @@ QString thumbnailOf(const Json* zone, const QString& base) {
 
 } // namespace
 
-ZoneItem parseZoneItem(const Json& zone, const QString& base) {
+ZoneItem parseZoneItem(const Json& zone, const QString& base)
+{
     const Json* object = asObject(&zone);
     std::optional<QString> title = textForm(memberOf(object, "title"));
     if (!title) {

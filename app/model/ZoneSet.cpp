@@ -12,13 +12,16 @@ using Json = nlohmann::ordered_json;
 
 ZoneSet::ZoneSet(QString layout, QList<ZoneItem> zones)
     : m_layout(std::move(layout))
-    , m_zones(std::move(zones)) {}
+    , m_zones(std::move(zones))
+{
+}
 
 namespace {
 
 constexpr std::array<std::string_view, 4> zoneListKeys{"zones", "videos", "items", "slots"};
 
-QString layoutOf(const Json* item) {
+QString layoutOf(const Json* item)
+{
     std::optional<QString> layout = textForm(memberOf(objectMember(item, "custom_content"), "layout"));
     if (!layout) {
         layout = textForm(memberOf(item, "layout"));
@@ -27,7 +30,8 @@ QString layoutOf(const Json* item) {
 }
 
 // The first non-null zone list, custom content before the item's own members; nullptr when none.
-std::pair<const Json*, QString> zoneListOf(const Json* item) {
+std::pair<const Json*, QString> zoneListOf(const Json* item)
+{
     const Json* custom = objectMember(item, "custom_content");
     for (const auto key : zoneListKeys) {
         const Json* value = memberOf(custom, key);
@@ -45,7 +49,8 @@ std::pair<const Json*, QString> zoneListOf(const Json* item) {
     return {nullptr, QString()};
 }
 
-QList<ZoneItem> zonesOf(const Json& list, const QString& base) {
+QList<ZoneItem> zonesOf(const Json& list, const QString& base)
+{
     QList<ZoneItem> zones;
     for (const Json& element : list) {
         if (element.is_object()) {
@@ -57,7 +62,8 @@ QList<ZoneItem> zonesOf(const Json& list, const QString& base) {
 
 } // namespace
 
-ZoneSet parseZoneSet(const Json& item, const QString& base) {
+ZoneSet parseZoneSet(const Json& item, const QString& base)
+{
     const Json* object = asObject(&item);
     const auto [list, memberPath] = zoneListOf(object);
     if (list && !list->is_array()) {
@@ -66,7 +72,8 @@ ZoneSet parseZoneSet(const Json& item, const QString& base) {
     return ZoneSet(layoutOf(object), list ? zonesOf(*list, base) : QList<ZoneItem>());
 }
 
-ZoneSet parseZoneSetOrEmpty(const Json& item, const QString& base) {
+ZoneSet parseZoneSetOrEmpty(const Json& item, const QString& base)
+{
     const Json* object = asObject(&item);
     const Json* list = zoneListOf(object).first;
     return ZoneSet(layoutOf(object), list && list->is_array() ? zonesOf(*list, base) : QList<ZoneItem>());

@@ -20,7 +20,8 @@ private:
 };
 
 // Reads the zone set of a split item from its source map (see itemSourceMap); zone URLs are resolved
-// against `base`. Throws ModelTypeError when the zone list is neither an array nor null.
+// against `base`. Expects JSON of bounded depth (an item's source map is). Throws ModelTypeError when the
+// zone list is neither an array nor null.
 [[nodiscard]] ZoneSet parseZoneSet(const nlohmann::ordered_json& item, const QString& base);
 
 // As parseZoneSet, but a zone list of the wrong type gives the layout without zones, so the split view

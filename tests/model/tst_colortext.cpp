@@ -12,7 +12,8 @@ private slots:
     void parseColorText();
 };
 
-void TestColorText::parseColorText_data() {
+void TestColorText::parseColorText_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("expected");
 
@@ -37,7 +38,8 @@ void TestColorText::parseColorText_data() {
     QTest::newRow("more than eight digits") << u"ff00ff00ff"_s << fallback;
 }
 
-void TestColorText::parseColorText() {
+void TestColorText::parseColorText()
+{
     QFETCH(QString, text);
     QFETCH(QColor, expected);
 

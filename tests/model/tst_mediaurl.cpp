@@ -19,7 +19,8 @@ private slots:
     void mediaCandidates();
 };
 
-void TestMediaUrl::resolveMediaUrl_data() {
+void TestMediaUrl::resolveMediaUrl_data()
+{
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("expected");
@@ -85,7 +86,8 @@ void TestMediaUrl::resolveMediaUrl_data() {
         << u"http://localhost/media/a.jpg"_s << u"http://bad host"_s << u"http://localhost/media/a.jpg"_s;
 }
 
-void TestMediaUrl::resolveMediaUrl() {
+void TestMediaUrl::resolveMediaUrl()
+{
     QFETCH(QString, reference);
     QFETCH(QString, base);
     QFETCH(QString, expected);
@@ -93,7 +95,8 @@ void TestMediaUrl::resolveMediaUrl() {
     QCOMPARE(::resolveMediaUrl(reference, base), expected);
 }
 
-void TestMediaUrl::urlExtension_data() {
+void TestMediaUrl::urlExtension_data()
+{
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
 
@@ -113,14 +116,16 @@ void TestMediaUrl::urlExtension_data() {
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestMediaUrl::urlExtension() {
+void TestMediaUrl::urlExtension()
+{
     QFETCH(QString, url);
     QFETCH(QString, expected);
 
     QCOMPARE(::urlExtension(url), expected);
 }
 
-void TestMediaUrl::isImageUrl_data() {
+void TestMediaUrl::isImageUrl_data()
+{
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("expected");
 
@@ -137,7 +142,8 @@ void TestMediaUrl::isImageUrl_data() {
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestMediaUrl::isImageUrl() {
+void TestMediaUrl::isImageUrl()
+{
     QFETCH(QString, url);
     QFETCH(bool, expected);
 
@@ -145,7 +151,8 @@ void TestMediaUrl::isImageUrl() {
 }
 
 // The thirteen places a media reference may sit, in the order they are tried.
-void TestMediaUrl::mediaCandidates_data() {
+void TestMediaUrl::mediaCandidates_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("expected");
 
@@ -174,7 +181,8 @@ void TestMediaUrl::mediaCandidates_data() {
     QTest::newRow("nothing") << R"({"title":"x"})"_ba << QString();
 }
 
-void TestMediaUrl::mediaCandidates() {
+void TestMediaUrl::mediaCandidates()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, expected);
 

@@ -17,7 +17,8 @@ private slots:
     void nothingShownYetMeansChanged();
 };
 
-void TestPlaylistComparison::samePlaylist_data() {
+void TestPlaylistComparison::samePlaylist_data()
+{
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<bool>("same");
@@ -78,7 +79,8 @@ void TestPlaylistComparison::samePlaylist_data() {
                                                   << R"({"playlist":{"id":0,"items":[]}})"_ba << true;
 }
 
-void TestPlaylistComparison::samePlaylist() {
+void TestPlaylistComparison::samePlaylist()
+{
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     QFETCH(bool, same);
@@ -86,7 +88,8 @@ void TestPlaylistComparison::samePlaylist() {
     QCOMPARE(::samePlaylist(config(before), config(after)), same);
 }
 
-void TestPlaylistComparison::nothingShownYetMeansChanged() {
+void TestPlaylistComparison::nothingShownYetMeansChanged()
+{
     QVERIFY(!::samePlaylist(std::nullopt, config("{}")));
     QVERIFY(!::samePlaylist(std::nullopt, config(R"({"playlist":{"id":1}})")));
 }

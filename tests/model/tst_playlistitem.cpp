@@ -27,7 +27,8 @@ private slots:
     void sourceMap();
 };
 
-void TestPlaylistItem::fields() {
+void TestPlaylistItem::fields()
+{
     const PlaylistItem item = parse(
         R"({"id":"12","title":7,"duration":"9","url":"/media/a.mp4", "custom_content":{"b":1,"a":2.0}})");
     QCOMPARE(item.id(), 12);
@@ -48,7 +49,8 @@ void TestPlaylistItem::fields() {
     QVERIFY(!parse(R"({"custom_content":[1,2]})").customContent());
 }
 
-void TestPlaylistItem::imageWord_data() {
+void TestPlaylistItem::imageWord_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("expected");
 
@@ -62,7 +64,8 @@ void TestPlaylistItem::imageWord_data() {
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestPlaylistItem::imageWord() {
+void TestPlaylistItem::imageWord()
+{
     QFETCH(QString, text);
     QFETCH(bool, expected);
 
@@ -70,7 +73,8 @@ void TestPlaylistItem::imageWord() {
 }
 
 // Each row names the step of the type decision that settles it.
-void TestPlaylistItem::typeDecision_data() {
+void TestPlaylistItem::typeDecision_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("type");
 
@@ -116,14 +120,16 @@ void TestPlaylistItem::typeDecision_data() {
     QTest::newRow("numeric type in its text form") << R"({"type":3})"_ba << u"3"_s;
 }
 
-void TestPlaylistItem::typeDecision() {
+void TestPlaylistItem::typeDecision()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, type);
 
     QCOMPARE(parse(item).type(), type);
 }
 
-void TestPlaylistItem::kinds_data() {
+void TestPlaylistItem::kinds_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("kind");
 
@@ -169,7 +175,8 @@ void TestPlaylistItem::kinds_data() {
     QTest::newRow("nothing at all is a video") << R"({})"_ba << u"video"_s;
 }
 
-void TestPlaylistItem::kinds() {
+void TestPlaylistItem::kinds()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, kind);
 
@@ -179,7 +186,8 @@ void TestPlaylistItem::kinds() {
     QCOMPARE(isVideoItem(parsed), kind == u"video");
 }
 
-void TestPlaylistItem::urlRules_data() {
+void TestPlaylistItem::urlRules_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("url"); // empty: none
 
@@ -192,14 +200,16 @@ void TestPlaylistItem::urlRules_data() {
     QTest::newRow("only null text gives none") << R"({"url":"NULL","media":{"url":"  "}})"_ba << QString();
 }
 
-void TestPlaylistItem::urlRules() {
+void TestPlaylistItem::urlRules()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, url);
 
     QCOMPARE(parse(item).url(), url.isEmpty() ? std::nullopt : std::optional(url));
 }
 
-void TestPlaylistItem::webContent_data() {
+void TestPlaylistItem::webContent_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("html"); // "-": none
@@ -229,7 +239,8 @@ void TestPlaylistItem::webContent_data() {
         << qint64(0);
 }
 
-void TestPlaylistItem::webContent() {
+void TestPlaylistItem::webContent()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, address);
     QFETCH(QString, html);
@@ -241,7 +252,8 @@ void TestPlaylistItem::webContent() {
     QCOMPARE(content.refreshIntervalSeconds(), refresh);
 }
 
-void TestPlaylistItem::sourceMap() {
+void TestPlaylistItem::sourceMap()
+{
     const PlaylistItem item = parse(
         R"({"id":5,"title":"Promo","duration":25,"url":"/x.mp4", "custom_content":{"zones":[],"layout":"two_rows"}})");
     QCOMPARE(

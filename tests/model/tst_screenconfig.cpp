@@ -11,6 +11,11 @@ class TestScreenConfig : public QObject {
     Q_OBJECT
 
 private:
+    static QByteArray nestedCustomContent(int arrays)
+    {
+        return R"({"playlist":{"items":[{"custom_content":{"a":)"_ba + QByteArray(arrays, '[') +
+               QByteArray(arrays, ']') + "}}]}}";
+    }
     static ScreenConfig parse(const QByteArray& text) { return parseScreenConfig(jsonFrom(text), testBase); }
 
 private slots:
@@ -39,7 +44,8 @@ private slots:
     void realConfiguration();
 };
 
-void TestScreenConfig::emptyObjectGivesDefaults() {
+void TestScreenConfig::emptyObjectGivesDefaults()
+{
     const ScreenConfig config = parse("{}");
     QCOMPARE(config.revision(), 1);
     QCOMPARE(config.orientation(), u"landscape"_s);
@@ -66,7 +72,8 @@ void TestScreenConfig::emptyObjectGivesDefaults() {
 }
 
 // Sections of the wrong kind read as empty, member by member as missing.
-void TestScreenConfig::sectionsOfTheWrongKindReadAsEmpty() {
+void TestScreenConfig::sectionsOfTheWrongKindReadAsEmpty()
+{
     const ScreenConfig config = parse(
         R"({"screen":[1],"layout":"portrait","clock":null,"ticker":5, "emergency":true,"playlist":[],"sync_group":"x","live_indicator":"yes"})");
     QCOMPARE(config.revision(), 1);
@@ -78,7 +85,8 @@ void TestScreenConfig::sectionsOfTheWrongKindReadAsEmpty() {
     QVERIFY(!config.liveIndicator());
 }
 
-void TestScreenConfig::textMembersTakeTheirTextForm_data() {
+void TestScreenConfig::textMembersTakeTheirTextForm_data()
+{
     QTest::addColumn<QByteArray>("configuration");
     QTest::addColumn<QString>("orientation");
     QTest::addColumn<QString>("tickerText");
@@ -96,7 +104,8 @@ void TestScreenConfig::textMembersTakeTheirTextForm_data() {
         << u"  news  "_s << u"#ffffff"_s;
 }
 
-void TestScreenConfig::textMembersTakeTheirTextForm() {
+void TestScreenConfig::textMembersTakeTheirTextForm()
+{
     QFETCH(QByteArray, configuration);
     QFETCH(QString, orientation);
     QFETCH(QString, tickerText);
@@ -108,7 +117,8 @@ void TestScreenConfig::textMembersTakeTheirTextForm() {
     QCOMPARE(config.clockColor(), clockColor);
 }
 
-void TestScreenConfig::syncIntervalIsClamped_data() {
+void TestScreenConfig::syncIntervalIsClamped_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("expected");
 
@@ -124,14 +134,16 @@ void TestScreenConfig::syncIntervalIsClamped_data() {
     QTest::newRow("boolean gives five") << "true"_ba << 5;
 }
 
-void TestScreenConfig::syncIntervalIsClamped() {
+void TestScreenConfig::syncIntervalIsClamped()
+{
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
 
     QCOMPARE(parse("{\"layout\":{\"sync_interval_seconds\":" + value + "}}").syncIntervalSeconds(), expected);
 }
 
-void TestScreenConfig::integerMembers_data() {
+void TestScreenConfig::integerMembers_data()
+{
     QTest::addColumn<QByteArray>("configuration");
     QTest::addColumn<qint64>("revision");
     QTest::addColumn<qint64>("tickerSpeed");
@@ -147,7 +159,8 @@ void TestScreenConfig::integerMembers_data() {
         << R"({"screen":{"revision":true}})"_ba << qint64(1) << qint64(20);
 }
 
-void TestScreenConfig::integerMembers() {
+void TestScreenConfig::integerMembers()
+{
     QFETCH(QByteArray, configuration);
     QFETCH(qint64, revision);
     QFETCH(qint64, tickerSpeed);
@@ -157,13 +170,15 @@ void TestScreenConfig::integerMembers() {
     QCOMPARE(config.tickerSpeedSeconds(), tickerSpeed);
 }
 
-void TestScreenConfig::tickerFontSizeIsAReal() {
+void TestScreenConfig::tickerFontSizeIsAReal()
+{
     QCOMPARE(parse(R"({"ticker":{"font_size":30}})").tickerFontSize(), 30.0);
     QCOMPARE(parse(R"({"ticker":{"font_size":18.5}})").tickerFontSize(), 18.5);
     QCOMPARE(parse(R"({"ticker":{"font_size":null}})").tickerFontSize(), 22.0);
 }
 
-void TestScreenConfig::strictMembersRejectTheConfiguration_data() {
+void TestScreenConfig::strictMembersRejectTheConfiguration_data()
+{
     QTest::addColumn<QByteArray>("configuration");
     QTest::addColumn<QString>("memberPath");
 
@@ -184,9 +199,13 @@ void TestScreenConfig::strictMembersRejectTheConfiguration_data() {
     QTest::newRow("sync group is_synchronized as number")
         << R"({"sync_group":{"is_synchronized":1}})"_ba << u"sync_group.is_synchronized"_s;
     QTest::newRow("configuration that is not an object") << R"([{"screen":{}}])"_ba << u"configuration"_s;
+    // Arrays inside the custom content of an item; the item's custom content itself is level 5.
+    QTest::newRow("custom content one level too deep") << nestedCustomContent(60) << u"configuration"_s;
+    QTest::newRow("custom content nested 100000 deep") << nestedCustomContent(100000) << u"configuration"_s;
 }
 
-void TestScreenConfig::strictMembersRejectTheConfiguration() {
+void TestScreenConfig::strictMembersRejectTheConfiguration()
+{
     QFETCH(QByteArray, configuration);
     QFETCH(QString, memberPath);
 
@@ -198,7 +217,8 @@ void TestScreenConfig::strictMembersRejectTheConfiguration() {
     }
 }
 
-void TestScreenConfig::strictMembersAcceptTheirTypesAndNull_data() {
+void TestScreenConfig::strictMembersAcceptTheirTypesAndNull_data()
+{
     QTest::addColumn<QByteArray>("configuration");
 
     QTest::newRow("sound_alarm of an inactive alert is not read")
@@ -208,9 +228,11 @@ void TestScreenConfig::strictMembersAcceptTheirTypesAndNull_data() {
     QTest::newRow("booleans and numbers")
         << R"({"clock":{"enabled":false,"show_date":true}, "ticker":{"enabled":true,"font_size":20},"playlist":{"loop":false,"items":[]}, "sync_group":{"is_synchronized":true,"id":"x","screens_count":"many"}})"_ba;
     QTest::newRow("sync group of the wrong kind") << R"({"sync_group":[true]})"_ba;
+    QTest::newRow("custom content nested to the limit") << nestedCustomContent(59);
 }
 
-void TestScreenConfig::strictMembersAcceptTheirTypesAndNull() {
+void TestScreenConfig::strictMembersAcceptTheirTypesAndNull()
+{
     QFETCH(QByteArray, configuration);
 
     try {
@@ -220,7 +242,8 @@ void TestScreenConfig::strictMembersAcceptTheirTypesAndNull() {
     }
 }
 
-void TestScreenConfig::emergency_data() {
+void TestScreenConfig::emergency_data()
+{
     QTest::addColumn<QByteArray>("emergency");
     QTest::addColumn<bool>("active");
     QTest::addColumn<bool>("hasAlert");
@@ -242,7 +265,8 @@ void TestScreenConfig::emergency_data() {
         << R"({"is_active":true,"title":112})"_ba << true << true << u"112"_s << u"critical"_s << true;
 }
 
-void TestScreenConfig::emergency() {
+void TestScreenConfig::emergency()
+{
     QFETCH(QByteArray, emergency);
     QFETCH(bool, active);
     QFETCH(bool, hasAlert);
@@ -260,14 +284,16 @@ void TestScreenConfig::emergency() {
     }
 }
 
-void TestScreenConfig::emergencyDefaults() {
+void TestScreenConfig::emergencyDefaults()
+{
     const EmergencyAlert alert = *parse(R"({"emergency":{"is_active":true}})").emergency();
     QCOMPARE(alert.message(), QString());
     QCOMPARE(alert.alertType(), u"general"_s);
     QCOMPARE(alert.displayMode(), u"fullscreen"_s);
 }
 
-void TestScreenConfig::liveIndicatorFlagsAreTruthy_data() {
+void TestScreenConfig::liveIndicatorFlagsAreTruthy_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("expected");
 
@@ -281,7 +307,8 @@ void TestScreenConfig::liveIndicatorFlagsAreTruthy_data() {
     QTest::newRow("null") << "null"_ba << false;
 }
 
-void TestScreenConfig::liveIndicatorFlagsAreTruthy() {
+void TestScreenConfig::liveIndicatorFlagsAreTruthy()
+{
     QFETCH(QByteArray, value);
     QFETCH(bool, expected);
 
@@ -292,7 +319,8 @@ void TestScreenConfig::liveIndicatorFlagsAreTruthy() {
     QCOMPARE(config.liveIndicator()->isLive(), expected);
 }
 
-void TestScreenConfig::liveIndicatorFields() {
+void TestScreenConfig::liveIndicatorFields()
+{
     const LiveIndicator defaults = *parse(R"({"live_indicator":{}})").liveIndicator();
     QCOMPARE(defaults.position(), u"top_right"_s);
     QCOMPARE(defaults.title(), QString());
@@ -307,7 +335,8 @@ void TestScreenConfig::liveIndicatorFields() {
 }
 
 // background_image_url and stream_url share the rule.
-void TestScreenConfig::optionalMediaUrls_data() {
+void TestScreenConfig::optionalMediaUrls_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("expected"); // empty: none
 
@@ -324,7 +353,8 @@ void TestScreenConfig::optionalMediaUrls_data() {
         << "\"https://cdn.example.com/bg.jpg\""_ba << u"https://cdn.example.com/bg.jpg"_s;
 }
 
-void TestScreenConfig::optionalMediaUrls() {
+void TestScreenConfig::optionalMediaUrls()
+{
     QFETCH(QByteArray, value);
     QFETCH(QString, expected);
 
@@ -335,7 +365,8 @@ void TestScreenConfig::optionalMediaUrls() {
     QCOMPARE(config.liveIndicator()->streamUrl(), want);
 }
 
-void TestScreenConfig::playlistItems() {
+void TestScreenConfig::playlistItems()
+{
     const ScreenConfig config =
         parse(R"({"playlist":{"id":"7","items":[{"id":1},"text",3,null,[{"id":2}],{"id":4}]}})");
     QVERIFY(config.playlist());
@@ -350,7 +381,8 @@ void TestScreenConfig::playlistItems() {
     QVERIFY(withoutItems.playlist()->items().isEmpty());
 }
 
-void TestScreenConfig::realConfiguration() {
+void TestScreenConfig::realConfiguration()
+{
     QFile file(QStringLiteral(VELQUOR_MODEL_DATA_DIR "/screen_configuration.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const ScreenConfig config = parse(file.readAll());

@@ -12,7 +12,8 @@ class TestValueCoercion : public QObject {
     Q_OBJECT
 
 private:
-    static Json holder(const QByteArray& value) {
+    static Json holder(const QByteArray& value)
+    {
         return value.isEmpty() ? Json::object() : jsonFrom("{\"v\":" + value + '}');
     }
 
@@ -30,7 +31,8 @@ private slots:
     void objectCoercion();
 };
 
-void TestValueCoercion::textForm_data() {
+void TestValueCoercion::textForm_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("present");
     QTest::addColumn<QString>("expected");
@@ -50,7 +52,8 @@ void TestValueCoercion::textForm_data() {
     QTest::newRow("arabic text") << "\"مرحبا\""_ba << true << u"مرحبا"_s;
 }
 
-void TestValueCoercion::textForm() {
+void TestValueCoercion::textForm()
+{
     QFETCH(QByteArray, value);
     QFETCH(bool, present);
     QFETCH(QString, expected);
@@ -64,7 +67,8 @@ void TestValueCoercion::textForm() {
     QCOMPARE(textMember(&object, "v", u"fallback"_s), present ? expected : u"fallback"_s);
 }
 
-void TestValueCoercion::integerCoercion_data() {
+void TestValueCoercion::integerCoercion_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<qint64>("expected");
 
@@ -95,7 +99,8 @@ void TestValueCoercion::integerCoercion_data() {
     QTest::newRow("huge negative real saturates") << "-1e300"_ba << min;
 }
 
-void TestValueCoercion::integerCoercion() {
+void TestValueCoercion::integerCoercion()
+{
     QFETCH(QByteArray, value);
     QFETCH(qint64, expected);
 
@@ -103,7 +108,8 @@ void TestValueCoercion::integerCoercion() {
     QCOMPARE(integerMember(&object, "v", 77), expected);
 }
 
-void TestValueCoercion::truthy_data() {
+void TestValueCoercion::truthy_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("expected");
 
@@ -125,7 +131,8 @@ void TestValueCoercion::truthy_data() {
     QTest::newRow("array") << "[1]"_ba << false;
 }
 
-void TestValueCoercion::truthy() {
+void TestValueCoercion::truthy()
+{
     QFETCH(QByteArray, value);
     QFETCH(bool, expected);
 
@@ -133,7 +140,8 @@ void TestValueCoercion::truthy() {
     QCOMPARE(isTruthy(memberOf(object, "v")), expected);
 }
 
-void TestValueCoercion::strictBoolean_data() {
+void TestValueCoercion::strictBoolean_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("rejected");
     QTest::addColumn<bool>("expected");
@@ -147,7 +155,8 @@ void TestValueCoercion::strictBoolean_data() {
     QTest::newRow("object rejects") << "{}"_ba << true << false;
 }
 
-void TestValueCoercion::strictBoolean() {
+void TestValueCoercion::strictBoolean()
+{
     QFETCH(QByteArray, value);
     QFETCH(bool, rejected);
     QFETCH(bool, expected);
@@ -163,7 +172,8 @@ void TestValueCoercion::strictBoolean() {
     }
 }
 
-void TestValueCoercion::strictNumber_data() {
+void TestValueCoercion::strictNumber_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("rejected");
     QTest::addColumn<double>("expected");
@@ -176,7 +186,8 @@ void TestValueCoercion::strictNumber_data() {
     QTest::newRow("boolean rejects") << "true"_ba << true << 0.0;
 }
 
-void TestValueCoercion::strictNumber() {
+void TestValueCoercion::strictNumber()
+{
     QFETCH(QByteArray, value);
     QFETCH(bool, rejected);
     QFETCH(double, expected);
@@ -192,7 +203,8 @@ void TestValueCoercion::strictNumber() {
     }
 }
 
-void TestValueCoercion::objectCoercion() {
+void TestValueCoercion::objectCoercion()
+{
     const Json object = jsonFrom(R"({"media":{"url":"a"},"list":[1],"text":"x"})");
     QVERIFY(objectMember(&object, "media"));
     QVERIFY(!objectMember(&object, "list"));

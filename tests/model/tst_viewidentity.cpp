@@ -20,7 +20,8 @@ private slots:
     void liveStreamKind();
 };
 
-void TestViewIdentity::itemKeys_data() {
+void TestViewIdentity::itemKeys_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("key");
 
@@ -38,14 +39,16 @@ void TestViewIdentity::itemKeys_data() {
         << uR"(split_9_{"title":"قائمة"})"_s;
 }
 
-void TestViewIdentity::itemKeys() {
+void TestViewIdentity::itemKeys()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, key);
 
     QCOMPARE(itemViewKey(TestViewIdentity::item(item)), key);
 }
 
-void TestViewIdentity::otherKeys() {
+void TestViewIdentity::otherKeys()
+{
     const ZoneItem zone(12, u"Menu"_s, u"https://h.test/menu"_s, QString(), u"web"_s, nullptr);
     QCOMPARE(zoneTextKey(zone), u"zone_text_12"_s);
     QCOMPARE(zoneWebKey(zone), u"zone_web_12_https://h.test/menu"_s);
@@ -54,7 +57,8 @@ void TestViewIdentity::otherKeys() {
     QCOMPARE(networkImageKey(u"https://h.test/a.jpg"_s, 2), u"img_https://h.test/a.jpg_2"_s);
 }
 
-void TestViewIdentity::liveStreamKind_data() {
+void TestViewIdentity::liveStreamKind_data()
+{
     QTest::addColumn<QByteArray>("live");
     QTest::addColumn<bool>("web");
 
@@ -68,7 +72,8 @@ void TestViewIdentity::liveStreamKind_data() {
     QTest::newRow("mp4 type") << R"({"stream_type":"mp4","stream_url":"https://h.test/a.mp4"})"_ba << false;
 }
 
-void TestViewIdentity::liveStreamKind() {
+void TestViewIdentity::liveStreamKind()
+{
     QFETCH(QByteArray, live);
     QFETCH(bool, web);
 

@@ -12,7 +12,8 @@ class TestZoneSet : public QObject {
 private:
     static ZoneItem zone(const QByteArray& text) { return parseZoneItem(jsonFrom(text), testBase); }
 
-    static QString zoneIds(const ZoneSet& set) {
+    static QString zoneIds(const ZoneSet& set)
+    {
         QStringList ids;
         for (const ZoneItem& item : set.zones()) {
             ids << QString::number(item.id());
@@ -34,7 +35,8 @@ private slots:
     void thumbnails();
 };
 
-void TestZoneSet::zoneSet_data() {
+void TestZoneSet::zoneSet_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("zoneIds");
@@ -65,7 +67,8 @@ void TestZoneSet::zoneSet_data() {
         << R"([{"zones":[{"id":1}]}])"_ba << u"split_2_vertical"_s << QString();
 }
 
-void TestZoneSet::zoneSet() {
+void TestZoneSet::zoneSet()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, layout);
     QFETCH(QString, zoneIds);
@@ -78,7 +81,8 @@ void TestZoneSet::zoneSet() {
 
 // A zone list of the wrong kind cannot be laid out: the prefetch skips the item (it catches the
 // error), the split view shows its layout without zones.
-void TestZoneSet::zoneListOfTheWrongKind_data() {
+void TestZoneSet::zoneListOfTheWrongKind_data()
+{
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("memberPath");
 
@@ -93,7 +97,8 @@ void TestZoneSet::zoneListOfTheWrongKind_data() {
         << u"custom_content.videos"_s;
 }
 
-void TestZoneSet::zoneListOfTheWrongKind() {
+void TestZoneSet::zoneListOfTheWrongKind()
+{
     QFETCH(QByteArray, item);
     QFETCH(QString, memberPath);
 
@@ -108,7 +113,8 @@ void TestZoneSet::zoneListOfTheWrongKind() {
     QVERIFY(contained.zones().isEmpty());
 }
 
-void TestZoneSet::zoneFields() {
+void TestZoneSet::zoneFields()
+{
     const ZoneItem full = zone(
         R"({"id":"4","title":"Promo","name":"ignored","type":"Video", "media":{"file_url":"http://localhost/media/p.mp4","thumbnail_url":" /media/thumbs/p.jpg "}, "custom_content":{"body":"x"}})");
     QCOMPARE(full.id(), 4);
@@ -131,7 +137,8 @@ void TestZoneSet::zoneFields() {
     QVERIFY(!bare.customContent());
 }
 
-void TestZoneSet::zoneKinds_data() {
+void TestZoneSet::zoneKinds_data()
+{
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QString>("kind");
 
@@ -152,7 +159,8 @@ void TestZoneSet::zoneKinds_data() {
     QTest::newRow("plain video") << R"({"type":"video","url":"/media/a.mp4"})"_ba << u"video"_s;
 }
 
-void TestZoneSet::zoneKinds() {
+void TestZoneSet::zoneKinds()
+{
     QFETCH(QByteArray, zone);
     QFETCH(QString, kind);
 
@@ -162,7 +170,8 @@ void TestZoneSet::zoneKinds() {
 }
 
 // The same JSON read as a playlist item and as a zone: the two rules differ on purpose.
-void TestZoneSet::itemAndZoneRulesDiffer_data() {
+void TestZoneSet::itemAndZoneRulesDiffer_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("itemKind");
     QTest::addColumn<QString>("zoneKind");
@@ -181,7 +190,8 @@ void TestZoneSet::itemAndZoneRulesDiffer_data() {
         << R"({"type":"video","custom_content":{"zones":[]}})"_ba << u"split"_s << u"video"_s;
 }
 
-void TestZoneSet::itemAndZoneRulesDiffer() {
+void TestZoneSet::itemAndZoneRulesDiffer()
+{
     QFETCH(QByteArray, json);
     QFETCH(QString, itemKind);
     QFETCH(QString, zoneKind);
@@ -190,7 +200,8 @@ void TestZoneSet::itemAndZoneRulesDiffer() {
     QCOMPARE(::zoneKind(parseZoneItem(jsonFrom(json), testBase)), zoneKind);
 }
 
-void TestZoneSet::thumbnails_data() {
+void TestZoneSet::thumbnails_data()
+{
     QTest::addColumn<QString>("thumbnailUrl");
     QTest::addColumn<bool>("usable");
 
@@ -205,7 +216,8 @@ void TestZoneSet::thumbnails_data() {
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestZoneSet::thumbnails() {
+void TestZoneSet::thumbnails()
+{
     QFETCH(QString, thumbnailUrl);
     QFETCH(bool, usable);
 
