@@ -21,7 +21,8 @@ constexpr int rounds = 200;
 
 // A mix of what real playlists hold: pictures and videos under the various URL keys, web pages,
 // announcements and split screens with zones.
-Json playlistItem(int i) {
+Json playlistItem(int i)
+{
     Json item = {{"id", 1000 + i}, {"title", "Item " + std::to_string(i)}, {"duration", 10 + i % 20}};
     switch (i % 6) {
     case 0:
@@ -68,7 +69,8 @@ Json playlistItem(int i) {
     return item;
 }
 
-std::string configurationText() {
+std::string configurationText()
+{
     Json items = Json::array();
     for (int i = 0; i < itemCount; ++i) {
         items.push_back(playlistItem(i));
@@ -85,7 +87,8 @@ std::string configurationText() {
     return configuration.dump();
 }
 
-void measure(const char* label, const std::function<void()>& step) {
+void measure(const char* label, const std::function<void()>& step)
+{
     std::vector<double> micros;
     micros.reserve(rounds);
     for (int i = 0; i < rounds; ++i) {
@@ -101,7 +104,8 @@ void measure(const char* label, const std::function<void()>& step) {
 
 } // namespace
 
-int main() {
+int main()
+{
     const QString base = u"https://signage.example.com:8443"_s;
     const std::string text = configurationText();
     const Json json = Json::parse(text);

@@ -13,12 +13,14 @@ using Json = nlohmann::ordered_json;
 inline const QString testBase = QStringLiteral("https://signage.test:8443/");
 inline const QString testRoot = QStringLiteral("https://signage.test:8443");
 
-inline Json jsonFrom(const QByteArray& text) {
+inline Json jsonFrom(const QByteArray& text)
+{
     return Json::parse(text.toStdString());
 }
 
 // The view a playlist item gets, asked in the player's order.
-inline QString itemKind(const PlaylistItem& item) {
+inline QString itemKind(const PlaylistItem& item)
+{
     if (isTextItem(item)) {
         return QStringLiteral("text");
     }
@@ -31,7 +33,8 @@ inline QString itemKind(const PlaylistItem& item) {
     return isImageItem(item) ? QStringLiteral("image") : QStringLiteral("video");
 }
 
-inline QString zoneKind(const ZoneItem& zone) {
+inline QString zoneKind(const ZoneItem& zone)
+{
     if (isZoneText(zone)) {
         return QStringLiteral("text");
     }
