@@ -1,22 +1,21 @@
 import QtQuick
 import Velquor
-import QtQuick.Controls
+import QtQuick.Controls as Controls
 
 // A modal dialog over the current page. A tap outside dismisses it when the dialog allows that.
-Popup {
+Controls.Popup {
     id: popup
 
     required property Dialog screen
     required property PageStack pageStack
 
-    anchors.centerIn: Overlay.overlay
+    anchors.centerIn: Controls.Overlay.overlay
     modal: true
     padding: 0
-    closePolicy: screen.dismissible ? Popup.CloseOnPressOutside | Popup.CloseOnEscape : Popup.NoAutoClose
+    closePolicy: screen.dismissible ? Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape : Controls.Popup.NoAutoClose
     background: null
 
     contentItem: Loader {
-        id: loader
         Component.onCompleted: setSource(popup.screen.viewUrl, { screen: popup.screen })
     }
 

@@ -76,7 +76,7 @@ ApplicationWindow {
             stack.pop();
         }
         function onDialogOpened(dialog) {
-            const popup = dialogHost.createObject(window.contentItem, { screen: dialog, pageStack: window.pageStack });
+            const popup = dialogHost.createObject(window.contentItem, { screen: dialog, pageStack: window.pageStack }) as DialogHost;
             window.openDialogs.push(popup);
             popup.open();
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import Velquor
-import QtQuick.Controls
 
 // One page of the root stack: loads the screen's own view and gives the screen back to the page stack
 // once the view is gone for good.

@@ -1,5 +1,4 @@
 import QtQuick
-import Velquor
 import QtQuick.Shapes
 
 // The four snack bar icons, drawn as vector shapes so they do not depend on an icon font.

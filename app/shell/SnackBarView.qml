@@ -1,6 +1,5 @@
 import QtQuick
 import Velquor
-import QtQuick.Controls
 
 // The floating message bar of the root.
 Item {
