@@ -39,19 +39,22 @@ ApplicationWindow {
         id: stack
         anchors.fill: parent
 
+        // The splash's hand-over: the next screen fades in over the splash, which stays put beneath it.
         replaceEnter: Transition {
             NumberAnimation {
                 property: "opacity"
                 from: 0
                 to: 1
                 duration: window.fadeNextReplace ? 900 : 250
+                easing.type: window.fadeNextReplace ? Easing.Bezier : Easing.Linear
+                easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
             }
         }
         replaceExit: Transition {
             NumberAnimation {
                 property: "opacity"
                 from: 1
-                to: 0
+                to: window.fadeNextReplace ? 1 : 0
                 duration: window.fadeNextReplace ? 900 : 250
             }
         }
