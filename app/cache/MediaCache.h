@@ -1,0 +1,142 @@
+#pragma once
+
+#include "cache/CacheIndex.h"
+#include "cache/HttpHeaders.h"
+#include "cache/StorageLocations.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Clock;
+class ClockTimer;
+class MediaDownload;
+class MediaFetch;
+class PlaylistItem;
+class QNetworkAccessManager;
+
+// The offline store of the player's media: every picture and video of the playlist is downloaded once
+// into "signage_media_cache" below the application's data folder, remembered in "cache_index.json", and
+// handed to the views as a local file from then on. One per process (AppContext owns it), opened by
+// start-up; it never evicts, only clearStorage empties it.
+//
+// Downloads run one at a time, first in first out, with a pause of 250 ms after each network attempt; a
+// view that needs its file now puts the URL at the front. Everyone asking for the same URL shares one
+// MediaFetch, so a file is never downloaded twice in parallel. Bodies are streamed to "<name>.tmp" and
+// renamed into place only when complete and acceptable, so no partial file is ever served.
+//
+// Lookups (ensureReady, findCachedFile, isCached, mediaRequestHeaders) touch only small local files and
+// answer at once; fetches answer through their MediaFetch.
+class MediaCache : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPauseBetweenDownloadsMs = 250;
+    static constexpr int kConnectTimeoutMs = 30000;
+    static constexpr int kReceiveTimeoutMs = 180000;
+    static inline const QString kDirectoryName = QStringLiteral("signage_media_cache");
+    static inline const QString kIndexFileName = QStringLiteral("cache_index.json");
+    static inline const QByteArray kClientUserAgent = QByteArrayLiteral("Velquor/1.1 (OfflineCacheEngine)");
+
+    // What the cache reads from the rest of the player each time it needs it. An unset source reads as
+    // empty (the base URL as the deployment's default).
+    struct Sources {
+        std::function<QString()> serverBaseUrl;
+        std::function<QString()> deviceToken;
+        std::function<QString()> appVersionText;
+    };
+
+    MediaCache(Clock& clock, Sources sources, QObject* parent = nullptr);
+    ~MediaCache() override;
+
+    // By default the application's own data and cache folders, looked up when the cache opens.
+    void setStorageLocations(const StorageLocations& locations) { m_locations = locations; }
+    [[nodiscard]] StorageLocations storageLocations() const
+    {
+        return m_locations.value_or(StorageLocations::standard());
+    }
+
+    // Opens the cache unless it is open and its folder still exists: creates the folder, loads the index
+    // and drops entries whose files are missing, too small, shrunk or not ours. Logs its own failure
+    // ("Init error") and then stays closed: lookups find nothing and fetches give nothing.
+    void ensureReady();
+    [[nodiscard]] bool isReady() const { return m_ready; }
+    [[nodiscard]] QString directory() const { return m_directory; }
+    [[nodiscard]] QString indexFilePath() const { return m_indexPath; }
+
+    // The cache key of a media reference: resolved against the server address and trimmed.
+    [[nodiscard]] QString cacheKey(const QString& url) const;
+    [[nodiscard]] QString serverBaseUrl() const;
+
+    // A complete local copy of `url`, never downloading. Falls back to probing the file names the
+    // downloader uses, so files survive the loss of the index.
+    [[nodiscard]] std::optional<QString> findCachedFile(const QString& url, bool isImage = false);
+    [[nodiscard]] bool isCached(const QString& url, bool isImage = false);
+
+    // The local file, downloading it first when needed. The result may be ignored (a prefetch); the
+    // download still happens.
+    MediaFetch* fetchMedia(const QString& url, bool priority = false, bool isImage = false);
+
+    // Queues every picture, video and zone thumbnail of a playlist that is not cached yet.
+    void precachePlaylist(const QList<PlaylistItem>& items);
+
+    // Deletes every file below the application's cache folder and data folder (folders stay) and empties
+    // the decoded-image caches (storageCleared). Returns the freed megabytes with two decimals ("12.50").
+    // The index in memory stays; its entries now point at nothing and are fetched again on demand.
+    [[nodiscard]] QString clearStorage();
+
+    // Headers for fetching a media URL, also used by the image view for its network loads. The device
+    // token goes only to the server itself: same host and same scheme as the server address.
+    [[nodiscard]] HttpHeaders mediaRequestHeaders(const QString& url) const;
+
+    // What is waiting, in order (the download in progress is no longer in it).
+    [[nodiscard]] const QStringList& queuedKeys() const { return m_queue; }
+    [[nodiscard]] bool isWorkerRunning() const { return m_workerRunning; }
+    [[nodiscard]] const CacheIndex& index() const { return m_index; }
+
+signals:
+    // clearStorage removed the files; holders of decoded pictures drop theirs.
+    void storageCleared();
+
+private:
+    [[nodiscard]] std::optional<QString> findCachedKey(const QString& key, bool isImage);
+    [[nodiscard]] bool isCacheFilePath(const QString& path) const;
+    void validateIndex();
+    void removeLeftovers();
+    void saveIndex();
+    void saveIndexSoon();
+    void startWorker();
+    void runWorker();
+    void startDownload(const QString& key, bool isImage);
+    void onDownloadFinished(MediaDownload* download, const QString& key, bool isImage,
+                            const QString& tmpPath);
+    [[nodiscard]] std::optional<QString> storeDownload(MediaDownload* download, const QString& key,
+                                                       bool isImage, const QString& tmpPath, QString& error);
+    void complete(const QString& key, const std::optional<QString>& file);
+    void resetDownloadClient();
+    [[nodiscard]] QNetworkAccessManager* createDownloadClient();
+    void initError(const QString& error);
+
+    Clock& m_clock;
+    Sources m_sources;
+    std::optional<StorageLocations> m_locations;
+
+    QString m_directory;
+    QString m_canonicalDirectory;
+    QString m_indexPath;
+    CacheIndex m_index;
+    bool m_ready = false;
+    bool m_saveQueued = false;
+
+    QStringList m_queue;
+    QHash<QString, MediaFetch*> m_pending;
+    QSet<QString> m_imageHints;
+    bool m_workerRunning = false;
+    ClockTimer* m_pauseTimer;
+    QNetworkAccessManager* m_network;
+    MediaDownload* m_download = nullptr;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "cache/HttpHeaders.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QUrl>
+
+class Clock;
+class ClockTimer;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One HTTP GET of a media file, as a small job that ends exactly once with `finished` and then deletes
+// itself (read the result in the slot). The body goes either straight to a file, chunk by chunk as it
+// arrives, so a large video never sits in memory, or into a bounded memory buffer for pictures.
+//
+// Time-outs run on the Clock: the connect time-out from the start until the request is on the wire, the
+// receive time-out whenever no byte of the answer has arrived for that long.
+//
+// Redirects are followed here rather than by Qt, so that the "Authorization" header is dropped when a
+// hop leaves the origin it was meant for, and never from https to http.
+class MediaDownload : public QObject {
+    Q_OBJECT
+public:
+    struct Timeouts {
+        int connectMs = 30000;
+        int receiveMs = 180000;
+    };
+    static constexpr int kMaxRedirects = 10;
+
+    MediaDownload(Clock& clock, QUrl url, HttpHeaders headers, Timeouts timeouts, QObject* parent = nullptr);
+    ~MediaDownload() override;
+
+    // Choose one sink before start(). A failed download removes its file.
+    void setFileSink(const QString& path) { m_filePath = path; }
+    void setMemorySink(qint64 maxBytes) { m_memoryLimit = maxBytes; }
+    // For clients with a disk cache (the image loader); the media cache has none.
+    void setPreferCache(bool prefer) { m_preferCache = prefer; }
+
+    void start(QNetworkAccessManager& network);
+    // Ends the download now as failed ("cancelled"); nothing happens once it has finished.
+    void cancel();
+
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    // A status in 200..299 with the whole body received and stored.
+    [[nodiscard]] bool succeeded() const { return m_finished && m_error.isEmpty(); }
+    [[nodiscard]] const QString& errorText() const { return m_error; }
+    [[nodiscard]] bool timedOut() const { return m_timedOut; }
+    // 0 when no HTTP status arrived.
+    [[nodiscard]] int statusCode() const { return m_status; }
+    // The Content-Type header as received; several headers of that name arrive joined by ", ".
+    [[nodiscard]] const QByteArray& contentType() const { return m_contentType; }
+    [[nodiscard]] qint64 bytesReceived() const { return m_received; }
+    [[nodiscard]] const QByteArray& body() const { return m_body; }
+    [[nodiscard]] QUrl finalUrl() const { return m_url; }
+
+signals:
+    void finished();
+
+private:
+    void sendHop();
+    void onReadyRead();
+    void onReplyFinished();
+    void fail(const QString& error);
+    void succeed();
+    void finish();
+    void releaseReply(bool abort);
+    [[nodiscard]] bool openSink();
+    [[nodiscard]] bool resetSink();
+    [[nodiscard]] bool isRedirect() const;
+    [[nodiscard]] bool followRedirect(QString& error);
+
+    QUrl m_url;
+    HttpHeaders m_headers;
+    Timeouts m_timeouts;
+    ClockTimer* m_connectTimer;
+    ClockTimer* m_receiveTimer;
+    QNetworkAccessManager* m_network = nullptr;
+    QNetworkReply* m_reply = nullptr;
+    int m_hops = 0;
+
+    QString m_filePath;
+    QFile m_file;
+    qint64 m_memoryLimit = -1;
+    bool m_preferCache = false;
+    QByteArray m_body;
+
+    QString m_error;
+    bool m_timedOut = false;
+    bool m_finished = false;
+    int m_status = 0;
+    QByteArray m_contentType;
+    qint64 m_received = 0;
+};
