@@ -1,6 +1,7 @@
 #include "shell/AppContext.h"
 
 #include "DeploymentSettings.h"
+#include "cache/MediaCache.h"
 #include "server/ApiService.h"
 #include "shell/ErrorContainment.h"
 #include "state/AudioSettings.h"
@@ -18,6 +19,15 @@ AppContext::AppContext(const PlatformServices& platform)
     , m_videoFit(std::make_unique<VideoFitSetting>(*platform.preferences))
     , m_identity(std::make_unique<DeviceIdentity>())
 {
+    // The cache reads the server address, the token and the version when it needs them; the address
+    // comes from the ApiService once start-up has made it, the default until then.
+    MediaCache::Sources sources;
+    sources.serverBaseUrl = [this] {
+        return m_api ? m_api->currentServerBaseUrl() : DeploymentSettings::defaultServerBaseUrl();
+    };
+    sources.deviceToken = [this] { return m_tokens->cachedToken(); };
+    sources.appVersionText = [this] { return m_identity->appVersionText(); };
+    m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
 }
 
 AppContext::~AppContext() = default;

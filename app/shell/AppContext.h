@@ -9,6 +9,7 @@ class AudioSettings;
 class DeviceIdentity;
 class DeviceTokenStore;
 class ErrorContainment;
+class MediaCache;
 class SettingsPinStore;
 class VideoFitSetting;
 
@@ -27,6 +28,8 @@ public:
     [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
     [[nodiscard]] VideoFitSetting& videoFit() const { return *m_videoFit; }
     [[nodiscard]] DeviceIdentity& identity() const { return *m_identity; }
+    // The offline media store, opened by start-up.
+    [[nodiscard]] MediaCache& mediaCache() const { return *m_mediaCache; }
 
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<AudioSettings> m_audio;
     std::unique_ptr<VideoFitSetting> m_videoFit;
     std::unique_ptr<DeviceIdentity> m_identity;
+    std::unique_ptr<MediaCache> m_mediaCache;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<ErrorContainment> m_errors;
 };
