@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "cache/MediaCache.h"
 #include "platform/PackageInfo.h"
 #include "platform/WakeLock.h"
 #include "platform/WebViewEngine.h"
@@ -49,6 +50,8 @@ void Startup::run(std::function<void(Screen*)> done)
         (void)QLocale(QLocale::Arabic, QLocale::SaudiArabia).dayName(1);
     });
     runGuarded(QStringLiteral("audio-settings"), [this] { m_context.audio().load(); });
+    // The cache logs its own failure ("Init error") and stays closed; media then play from the network.
+    runGuarded(QStringLiteral("media-cache"), [this] { m_context.mediaCache().ensureReady(); });
     runGuarded(QStringLiteral("video-fit"), [this] { m_context.videoFit().load(); });
 
     if (!platform.webView->isRegistered()) {

@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 #include "LogCapture.h"
+#include "TestProfile.h"
 #include "screens/PairingScreen.h"
 #include "screens/SplashScreen.h"
 #include "shell/AppLauncher.h"
@@ -18,6 +19,7 @@ class TestMainWindowSmoke : public QObject {
 private slots:
     void bootsAndHandsOverToTheFirstScreen()
     {
+        TestProfile profile; // start-up opens the media cache in the profile's data folder
         LogCapture log;
         FakePlatform platform;
         QQmlApplicationEngine engine;

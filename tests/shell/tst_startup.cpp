@@ -1,5 +1,7 @@
 #include "FakePlatform.h"
 #include "LogCapture.h"
+#include "TestProfile.h"
+#include "cache/MediaCache.h"
 #include "playback/PlayerScreen.h"
 #include "screens/PairingScreen.h"
 #include "server/ApiService.h"
@@ -13,6 +15,7 @@
 #include "state/PreferenceKeys.h"
 #include "state/VideoFitSetting.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTest>
 
@@ -20,6 +23,7 @@ namespace {
 
 // Everything start-up needs, built on fakes.
 struct Harness {
+    TestProfile profile; // the media cache opens in the profile's data folder
     FakePlatform platform;
     std::unique_ptr<AppContext> context;
     PageStack pages;
@@ -40,7 +44,8 @@ struct Harness {
 
     bool run()
     {
-        build();
+        if (!startup)
+            build();
         bool done = false;
         startup->run([this, &done](Screen* first) {
             firstScreen = first;
@@ -100,10 +105,10 @@ private slots:
         QVERIFY(h.run());
         const QStringList expected = {
             QStringLiteral("http-defaults"),  QStringLiteral("locale-data"),   QStringLiteral("audio-settings"),
-            QStringLiteral("video-fit"),      QStringLiteral("web-view"),      QStringLiteral("fonts"),
-            QStringLiteral("error-handlers"), QStringLiteral("wake-lock"),     QStringLiteral("immersive"),
-            QStringLiteral("app-version"),    QStringLiteral("api-service"),   QStringLiteral("server-base-url"),
-            QStringLiteral("device-token"),   QStringLiteral("first-screen"),
+            QStringLiteral("media-cache"),    QStringLiteral("video-fit"),     QStringLiteral("web-view"),
+            QStringLiteral("fonts"),          QStringLiteral("error-handlers"), QStringLiteral("wake-lock"),
+            QStringLiteral("immersive"),      QStringLiteral("app-version"),   QStringLiteral("api-service"),
+            QStringLiteral("server-base-url"), QStringLiteral("device-token"), QStringLiteral("first-screen"),
         };
         QCOMPARE(h.startup->completedSteps(), expected);
         QVERIFY(h.handlersInstalled);
@@ -113,6 +118,27 @@ private slots:
         QCOMPARE(h.platform.wakeLock.acquireCount, 1);
         QCOMPARE(h.platform.window.immersiveRequests, 1);
         QVERIFY(h.platform.webView.registered);
+        QVERIFY(h.context->mediaCache().isReady());
+        QVERIFY(QFileInfo(h.context->mediaCache().directory()).isDir());
+        delete h.firstScreen;
+    }
+
+    void unopenableMediaCacheDoesNotStopStartUp()
+    {
+        LogCapture log;
+        Harness h;
+        h.build();
+        // A file where the data folder should be: the cache folder cannot be made below it.
+        const QString blocker = h.profile.path() + QStringLiteral("/not-a-folder");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        h.context->mediaCache().setStorageLocations({blocker, {}});
+        QVERIFY(h.run());
+        QVERIFY(h.firstScreen);
+        QVERIFY(h.startup->completedSteps().contains(QStringLiteral("media-cache")));
+        QVERIFY(!h.context->mediaCache().isReady());
+        QCOMPARE(log.linesContaining(QStringLiteral("[MediaCache V2] Init error: ")).size(), 1);
         delete h.firstScreen;
     }
 
