@@ -1,0 +1,44 @@
+import QtQuick
+import Velquor
+
+// The content layer: the views of the ContentLayer in their order (fading out below, current on top),
+// or the notice of an empty playlist. A view that is new to a playlist fades in over the cross-fade; a
+// retiring one fades out; the content layer discards it afterwards.
+Item {
+    id: root
+
+    required property ContentLayer layer
+
+    Text {
+        anchors.centerIn: parent
+        visible: root.layer.mode === ContentLayer.EmptyNotice
+        text: root.layer.emptyNotice
+        color: Qt.rgba(1, 1, 1, 0.38)
+        font.family: Theme.fontFamily
+        font.pixelSize: 18
+    }
+
+    Repeater {
+        model: root.layer.views
+
+        Loader {
+            id: host
+
+            required property ItemView view
+            property bool entered: !host.view.fadesIn
+
+            anchors.fill: parent
+            opacity: host.view.retiring || !host.entered ? 0 : 1
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: host.view.fadeDurationMs
+                    easing.type: Easing.Linear
+                }
+            }
+            Component.onCompleted: {
+                host.setSource(host.view.viewUrl, { view: host.view });
+                host.entered = true;
+            }
+        }
+    }
+}

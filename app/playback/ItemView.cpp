@@ -1,0 +1,40 @@
+#include "playback/ItemView.h"
+
+#include "playback/ItemViewRequest.h"
+
+namespace {
+int g_liveViews = 0;
+}
+
+ItemView::ItemView(ItemViewKind::Value kind, QString identity, QObject* parent)
+    : QObject(parent)
+    , m_kind(kind)
+    , m_identity(std::move(identity))
+{
+    ++g_liveViews;
+}
+
+ItemView::~ItemView()
+{
+    --g_liveViews;
+}
+
+void ItemView::update(const ItemViewRequest& /*request*/) {}
+
+void ItemView::retire()
+{
+    if (m_retiring)
+        return;
+    m_retiring = true;
+    emit retiringChanged();
+}
+
+int ItemView::liveCount()
+{
+    return g_liveViews;
+}
+
+QUrl ItemView::moduleUrl(const QString& relativePath)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Velquor/") + relativePath);
+}
