@@ -1,0 +1,238 @@
+#include "server/DeviceSyncService.h"
+
+#include "platform/Clock.h"
+#include "platform/ClockTimer.h"
+#include "platform/DiskSpace.h"
+#include "platform/PackageInfo.h"
+#include "server/ApiRequest.h"
+#include "server/ApiService.h"
+#include "server/HeartbeatAnswer.h"
+#include "server/OtaCommandHandler.h"
+#include "server/SyncAnswer.h"
+#include "server/Telemetry.h"
+#include "shell/Log.h"
+#include "state/DeviceIdentity.h"
+
+#include <exception>
+
+DeviceSyncService::DeviceSyncService(Services services, ApplyConfiguration applyConfiguration,
+                                     DeviceRemoved deviceRemoved, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_applyConfiguration(std::move(applyConfiguration))
+    , m_deviceRemoved(std::move(deviceRemoved))
+    , m_heartbeatTimer(new ClockTimer(services.clock, this))
+    , m_startedAtMs(services.clock.monotonicMs())
+{
+    connect(m_heartbeatTimer, &ClockTimer::timeout, this, &DeviceSyncService::runHeartbeat);
+    loadVersion();
+}
+
+DeviceSyncService::~DeviceSyncService()
+{
+    stop();
+}
+
+void DeviceSyncService::loadVersion()
+{
+    const std::optional<PackageInfo::Facts> facts = m_services.packageInfo.read();
+    if (!facts)
+        return; // the next heartbeat asks again
+    m_appVersion = facts->versionName + u'+' + facts->buildNumber;
+    bool isNumber = false;
+    const qint64 code = facts->buildNumber.toLongLong(&isNumber);
+    m_appVersionCode = isNumber ? code : 1;
+    m_services.identity.setAppVersionText(m_appVersion);
+    m_versionKnown = true;
+}
+
+void DeviceSyncService::start()
+{
+    stop();
+    m_stoppedDuringRound = false;
+    runHeartbeat();
+    m_heartbeatTimer->start(m_intervalSeconds * 1000);
+    m_linkWatch = connect(&m_services.connectivity, &ConnectivityMonitor::linkTypeChanged, this,
+                          &DeviceSyncService::onLinkChanged);
+}
+
+void DeviceSyncService::stop()
+{
+    // A round under way still ends, but starts no configuration download: after a stop (start over,
+    // unpairing) nothing more goes to the server.
+    m_stoppedDuringRound = m_busy;
+    m_heartbeatTimer->stop();
+    if (m_linkWatch)
+        disconnect(m_linkWatch);
+    m_linkWatch = {};
+}
+
+bool DeviceSyncService::isRunning() const
+{
+    return m_heartbeatTimer->isActive();
+}
+
+void DeviceSyncService::setHeartbeatInterval(int seconds)
+{
+    const int clamped = std::clamp(seconds, kMinIntervalSeconds, kMaxIntervalSeconds);
+    if (clamped == m_intervalSeconds)
+        return;
+    m_intervalSeconds = clamped;
+    if (m_heartbeatTimer->isActive()) {
+        m_heartbeatTimer->stop();
+        m_heartbeatTimer->start(m_intervalSeconds * 1000);
+    }
+}
+
+void DeviceSyncService::setCurrentRevision(qint64 revision)
+{
+    if (revision == m_currentRevision)
+        return;
+    m_currentRevision = revision;
+    emit currentRevisionChanged(revision);
+}
+
+nlohmann::ordered_json DeviceSyncService::heartbeatBody()
+{
+    if (!m_versionKnown)
+        loadVersion();
+    const std::optional<double> freeMb =
+        m_services.diskSpace ? m_services.diskSpace->freeMegabytes() : std::optional<double>();
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["current_revision"] = m_currentRevision;
+    body["app_version"] = m_appVersion.toStdString();
+    body["app_version_code"] = m_appVersionCode;
+    body["telemetry"] = telemetryObject(freeMb, m_services.connectivity.linkType(),
+                                        m_services.clock.monotonicMs() - m_startedAtMs);
+    return body;
+}
+
+void DeviceSyncService::runHeartbeat()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_stoppedDuringRound = false;
+    if (m_services.connectivity.linkType() == ConnectivityMonitor::LinkType::None) {
+        setStatus(DeviceSyncStatus::OfflineNoNetwork);
+        finishRound();
+        return;
+    }
+    ApiRequest* request = m_services.api.sendHeartbeat(heartbeatBody());
+    connect(request, &ApiRequest::finished, this, [this, request] { onHeartbeatFinished(request); });
+}
+
+bool DeviceSyncService::isRemovedStatus(const ApiRequest& request)
+{
+    const RequestFailure* failure = request.failure();
+    return failure && (failure->hasStatus(401) || failure->hasStatus(404));
+}
+
+void DeviceSyncService::onHeartbeatFinished(ApiRequest* request)
+{
+    const ApiResponse* response = request->response();
+    const std::optional<HeartbeatAnswer> answer =
+        response ? HeartbeatAnswer::read(*response) : std::optional<HeartbeatAnswer>();
+    if (!answer) {
+        if (isRemovedStatus(*request) && m_deviceRemoved)
+            m_deviceRemoved();
+        setStatus(DeviceSyncStatus::ServerUnreachable);
+        finishRound();
+        return;
+    }
+
+    setServerRevision(answer->serverRevision);
+    if (answer->otaUpdate && m_otaHandler)
+        m_otaHandler->handleOtaCommand(*answer->otaUpdate, m_services.api);
+
+    if (m_stoppedDuringRound) {
+        finishRound();
+        return;
+    }
+    if (!answer->needsSync && m_currentRevision >= answer->serverRevision) {
+        setStatus(DeviceSyncStatus::OnlineSynced);
+        finishRound();
+        return;
+    }
+    setStatus(DeviceSyncStatus::Syncing);
+    syncConfiguration(answer->serverRevision);
+}
+
+void DeviceSyncService::syncConfiguration(qint64 announcedRevision)
+{
+    // The protocol carries the revision as a 32-bit query value.
+    ApiRequest* request = m_services.api.fetchConfiguration(static_cast<int>(m_currentRevision));
+    connect(request, &ApiRequest::finished, this,
+            [this, request, announcedRevision] { onSyncFinished(request, announcedRevision); });
+}
+
+void DeviceSyncService::onSyncFinished(ApiRequest* request, qint64 announcedRevision)
+{
+    const ApiResponse* response = request->response();
+    if (!response) {
+        if (isRemovedStatus(*request) && m_deviceRemoved)
+            m_deviceRemoved();
+        setStatus(DeviceSyncStatus::LaggingNeedsSync);
+        finishRound();
+        return;
+    }
+
+    const SyncAnswer answer = SyncAnswer::read(*response);
+    switch (answer.outcome) {
+    case SyncAnswer::Outcome::NotAccepted:
+        // Still behind; the next heartbeat decides again.
+        break;
+    case SyncAnswer::Outcome::Malformed:
+        setStatus(DeviceSyncStatus::LaggingNeedsSync);
+        break;
+    case SyncAnswer::Outcome::Accepted:
+        if (answer.configuration && m_applyConfiguration) {
+            try {
+                m_applyConfiguration(*answer.configuration);
+            } catch (const std::exception& error) {
+                // Rejected: the revision stays, so the next heartbeat downloads it again.
+                Log::write(u"Telemetry",
+                           QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
+                setStatus(DeviceSyncStatus::LaggingNeedsSync);
+                break;
+            }
+        }
+        setCurrentRevision(answer.revision.value_or(announcedRevision));
+        setStatus(DeviceSyncStatus::OnlineSynced);
+        break;
+    }
+    finishRound();
+}
+
+void DeviceSyncService::onLinkChanged(ConnectivityMonitor::LinkType link)
+{
+    if (link == ConnectivityMonitor::LinkType::None) {
+        Log::write(u"Telemetry", QStringLiteral("Network disconnected. Requiring internet connection."));
+        setStatus(DeviceSyncStatus::OfflineNoNetwork);
+        return;
+    }
+    Log::write(u"Telemetry", QStringLiteral("Network connected. Immediately re-checking sync with system."));
+    runHeartbeat();
+}
+
+void DeviceSyncService::finishRound()
+{
+    m_busy = false;
+    emit heartbeatFinished();
+}
+
+void DeviceSyncService::setStatus(DeviceSyncStatus::Value status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit syncStatusChanged(status);
+}
+
+void DeviceSyncService::setServerRevision(qint64 revision)
+{
+    if (revision == m_serverRevision)
+        return;
+    m_serverRevision = revision;
+    emit serverRevisionChanged(revision);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/ConnectivityMonitor.h"
+#include "server/DeviceSyncStatus.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+class ApiRequest;
+class ApiService;
+class Clock;
+class ClockTimer;
+class DeviceIdentity;
+class DiskSpace;
+class OtaCommandHandler;
+class PackageInfo;
+
+// Keeps a paired display in step with the management server: a heartbeat with telemetry every few
+// seconds, a configuration download whenever the server announces a newer revision or asks for a sync,
+// a watch on the network link, and the state of all that as a DeviceSyncStatus. It never clears
+// content: a configuration reaches the player only when one arrived.
+//
+// One heartbeat round (including its download) runs at a time; timer ticks and link changes that come
+// during a round are dropped, not queued.
+class DeviceSyncService : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the player screen")
+    Q_PROPERTY(DeviceSyncStatus::Value syncStatus READ syncStatus NOTIFY syncStatusChanged)
+    Q_PROPERTY(bool online READ isOnline NOTIFY syncStatusChanged)
+    Q_PROPERTY(qint64 currentRevision READ currentRevision NOTIFY currentRevisionChanged)
+    Q_PROPERTY(qint64 serverRevision READ serverRevision NOTIFY serverRevisionChanged)
+public:
+    static constexpr int kDefaultIntervalSeconds = 5;
+    static constexpr int kMinIntervalSeconds = 3;
+    static constexpr int kMaxIntervalSeconds = 5;
+
+    struct Services {
+        ApiService& api;
+        PackageInfo& packageInfo;
+        DeviceIdentity& identity;
+        ConnectivityMonitor& connectivity;
+        DiskSpace* diskSpace; // null on a host that cannot tell
+        Clock& clock;
+    };
+    // Receives a downloaded configuration; throws to reject it, and then the revision is not advanced.
+    using ApplyConfiguration = std::function<void(const nlohmann::ordered_json& configuration)>;
+    // The server answered 401 or 404: it no longer knows this display.
+    using DeviceRemoved = std::function<void()>;
+
+    DeviceSyncService(Services services, ApplyConfiguration applyConfiguration, DeviceRemoved deviceRemoved,
+                      QObject* parent = nullptr);
+    ~DeviceSyncService() override;
+
+    // Where silent update commands go; none until the update service exists.
+    void setOtaCommandHandler(OtaCommandHandler* handler) { m_otaHandler = handler; }
+
+    // Heartbeat now, then every interval, and a watch on the network link.
+    void start();
+    // Cancels the timer and the watch; a round under way still finishes, without a download.
+    void stop();
+    [[nodiscard]] bool isRunning() const;
+
+    void runHeartbeat();
+    // Clamped to 3 to 5 seconds; a running timer restarts only when the period changes.
+    void setHeartbeatInterval(int seconds);
+    [[nodiscard]] int heartbeatIntervalSeconds() const { return m_intervalSeconds; }
+
+    [[nodiscard]] DeviceSyncStatus::Value syncStatus() const { return m_status; }
+    [[nodiscard]] bool isOnline() const { return DeviceSyncStatus::isOnline(m_status); }
+    [[nodiscard]] qint64 currentRevision() const { return m_currentRevision; }
+    void setCurrentRevision(qint64 revision);
+    [[nodiscard]] qint64 serverRevision() const { return m_serverRevision; }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
+
+    // The heartbeat body: current revision, app version and its code, telemetry.
+    [[nodiscard]] nlohmann::ordered_json heartbeatBody();
+
+signals:
+    void syncStatusChanged(DeviceSyncStatus::Value status);
+    void currentRevisionChanged(qint64 revision);
+    void serverRevisionChanged(qint64 revision);
+    // A heartbeat round ended, whatever its outcome.
+    void heartbeatFinished();
+
+private:
+    void loadVersion();
+    void onHeartbeatFinished(ApiRequest* request);
+    void syncConfiguration(qint64 announcedRevision);
+    void onSyncFinished(ApiRequest* request, qint64 announcedRevision);
+    void onLinkChanged(ConnectivityMonitor::LinkType link);
+    void finishRound();
+    void setStatus(DeviceSyncStatus::Value status);
+    void setServerRevision(qint64 revision);
+    [[nodiscard]] static bool isRemovedStatus(const ApiRequest& request);
+
+    Services m_services;
+    ApplyConfiguration m_applyConfiguration;
+    DeviceRemoved m_deviceRemoved;
+    OtaCommandHandler* m_otaHandler = nullptr;
+    ClockTimer* m_heartbeatTimer;
+    QMetaObject::Connection m_linkWatch;
+    qint64 m_startedAtMs;
+    int m_intervalSeconds = kDefaultIntervalSeconds;
+    DeviceSyncStatus::Value m_status = DeviceSyncStatus::OnlineSynced;
+    qint64 m_currentRevision = 0;
+    qint64 m_serverRevision = 0;
+    bool m_busy = false;
+    bool m_stoppedDuringRound = false;
+    bool m_versionKnown = false;
+    QString m_appVersion;
+    qint64 m_appVersionCode = 1;
+};
