@@ -1,17 +1,20 @@
 import QtQuick
 import Velquor
 
-// Placeholder player screen until playback lands.
-Rectangle {
+// The player screen: the waiting view until a first configuration is on screen, then the content view.
+Item {
+    id: root
+
     required property PlayerScreen screen
 
-    color: "black"
-
-    Text {
-        anchors.centerIn: parent
-        text: "في انتظار المحتوى"
-        color: "white"
-        font.family: Theme.fontFamily
-        font.pixelSize: 40
+    PlayerWaitingView {
+        anchors.fill: parent
+        screen: root.screen
+        visible: !root.screen.showsContent
+    }
+    PlayerContentView {
+        anchors.fill: parent
+        screen: root.screen
+        visible: root.screen.showsContent
     }
 }

@@ -1,7 +1,13 @@
 #include "shell/ScreenFactory.h"
 
+#include "playback/AnnouncementCard.h"
+#include "playback/ImageItem.h"
+#include "playback/ItemViewFactory.h"
+#include "playback/ItemViewRequest.h"
 #include "playback/PlayerScreen.h"
 #include "screens/PairingScreen.h"
+#include "screens/PinLockDialog.h"
+#include "screens/ServerSilenceDialog.h"
 #include "screens/SplashScreen.h"
 #include "shell/AppContext.h"
 
@@ -19,7 +25,42 @@ PairingScreen* ScreenFactory::createPairingScreen()
 
 PlayerScreen* ScreenFactory::createPlayerScreen()
 {
-    return new PlayerScreen();
+    const PlatformServices& platform = m_context.platform();
+    PlayerScreen::Services services{.api = m_context.api(),
+                                    .pages = m_pages,
+                                    .tokens = m_context.tokens(),
+                                    .videoFit = m_context.videoFit(),
+                                    .identity = m_context.identity(),
+                                    .window = *platform.window,
+                                    .connectivity = *platform.connectivity,
+                                    .packageInfo = *platform.packageInfo,
+                                    .diskSpace = platform.diskSpace,
+                                    .clock = *platform.clock};
+
+    PlayerScreen::Navigation navigation;
+    navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
+    navigation.createServerSilenceDialog = [](std::optional<QString> message) -> Dialog* {
+        return new ServerSilenceDialog(std::move(message));
+    };
+    navigation.createPairingScreen = [this]() -> Screen* { return createPairingScreen(); };
+
+    return new PlayerScreen(std::move(services), std::move(navigation), createItemViewFactory());
+}
+
+std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
+{
+    auto factory = std::make_unique<ItemViewFactory>();
+    Clock& clock = *m_context.platform().clock;
+    VideoFitSetting& fit = m_context.videoFit();
+    factory->setBuilder(
+        ItemViewKind::Announcement, [&clock](const ItemViewRequest& request, QObject* parent) {
+            return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
+                                        clock, request.onEnded, parent);
+        });
+    factory->setBuilder(ItemViewKind::Image, [&fit](const ItemViewRequest& request, QObject* parent) {
+        return new ImageItem(request.identity, request.url, fit, parent);
+    });
+    return factory;
 }
 
 SplashScreen* ScreenFactory::createSplash(Screen* firstScreen)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 class AppContext;
 class AppSnackBar;
+class ItemViewFactory;
 class PageStack;
 class PairingScreen;
 class PlayerScreen;
@@ -16,6 +19,9 @@ public:
     [[nodiscard]] PairingScreen* createPairingScreen();
     [[nodiscard]] PlayerScreen* createPlayerScreen();
     [[nodiscard]] SplashScreen* createSplash(Screen* firstScreen);
+
+    // The content views of a player: one builder per content kind.
+    [[nodiscard]] std::unique_ptr<ItemViewFactory> createItemViewFactory();
 
 private:
     AppContext& m_context;

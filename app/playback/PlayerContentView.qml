@@ -1,0 +1,106 @@
+import QtQuick
+import Velquor
+
+// The content view of the player: a stack of full-screen layers, bottom first. Layers whose views
+// arrive later (background picture, clock, live badge, ticker, emergency) are slots that the screen
+// already shows or hides. Laid out left to right; the Arabic texts run right to left.
+Item {
+    id: content
+
+    required property PlayerScreen screen
+
+    objectName: "playerContent"
+    focus: visible
+    onVisibleChanged: {
+        if (visible)
+            forceActiveFocus();
+    }
+    Keys.onPressed: (event) => { event.accepted = content.screen.handleKeyPress(event.key, event.isAutoRepeat); }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#020617"
+    }
+
+    // 1. Background colour; the background picture goes in its slot above it.
+    Rectangle {
+        anchors.fill: parent
+        color: content.screen.backgroundColor
+    }
+    Item {
+        objectName: "backgroundImageSlot"
+        anchors.fill: parent
+        visible: content.screen.backgroundImageUrl !== ""
+    }
+
+    // 2. The current playlist item, the live stream or the empty-playlist notice.
+    ContentLayerView {
+        anchors.fill: parent
+        layer: content.screen.content
+    }
+
+    // 3. and 4. Clock and live badge.
+    Item {
+        objectName: "clockSlot"
+        anchors.fill: parent
+        visible: content.screen.clockShown
+    }
+    Item {
+        objectName: "liveBadgeSlot"
+        anchors.fill: parent
+        visible: content.screen.liveBadgeShown
+    }
+
+    // 5. The settings button: slid in for 8 seconds after the start and after each tap.
+    RoundSettingsButton {
+        objectName: "settingsButton"
+        y: 16
+        x: content.screen.settingsButtonVisible ? content.width - width - 16 : content.width + 60 - width
+        onClicked: content.screen.openSettings()
+        Behavior on x { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+    }
+
+    // 6. The brand watermark.
+    BrandWatermarkView {
+        mark: content.screen.watermark
+        visible: !content.screen.emergencyShown
+    }
+    Binding {
+        target: content.screen.watermark
+        property: "availableSize"
+        value: Qt.size(content.width, content.height)
+    }
+
+    // 7. and 8. Ticker and emergency.
+    Item {
+        objectName: "tickerSlot"
+        anchors.fill: parent
+        visible: content.screen.tickerShown
+    }
+    Item {
+        objectName: "emergencySlot"
+        anchors.fill: parent
+        visible: content.screen.emergencyShown
+    }
+
+    // 9. The fit banner after a double tap.
+    FitBanner {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 24
+        visible: content.screen.bannerShown
+        text: content.screen.bannerText
+        iconName: content.screen.bannerIcon
+    }
+
+    // Taps anywhere, without taking them from the layers below.
+    TapHandler {
+        id: taps
+        gesturePolicy: TapHandler.DragThreshold
+        onTapped: {
+            if (taps.tapCount === 2)
+                content.screen.cycleVideoFit();
+            else
+                content.screen.revealSettingsButton();
+        }
+    }
+}
