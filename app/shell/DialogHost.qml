@@ -14,6 +14,10 @@ Controls.Popup {
     padding: 0
     closePolicy: screen.dismissible ? Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape : Controls.Popup.NoAutoClose
     background: null
+    // Dialogs are dark cards on a dimmed page.
+    Controls.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+    }
 
     contentItem: Loader {
         Component.onCompleted: setSource(popup.screen.viewUrl, { screen: popup.screen })
