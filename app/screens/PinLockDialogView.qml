@@ -87,7 +87,7 @@ Rectangle {
 
         PinField {
             id: pinField
-            objectName: "pinField"
+            objectName: "lockPinField"
             Layout.fillWidth: true
             textSize: 26
             spacing: 14
@@ -144,5 +144,6 @@ Rectangle {
         }
     }
 
-    Component.onCompleted: pinField.forceActiveFocus()
+    // Once the dialog is open: before that the popup does not hold the focus yet.
+    Component.onCompleted: Qt.callLater(pinField.forceActiveFocus)
 }

@@ -71,7 +71,29 @@ QQuickWindow* ScreenViewHarness::window() const
     return qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
 }
 
+namespace {
+
+// Views hang below loaders and stack views whose items have no QObject parent, so walk the item tree.
+QQuickItem* findInTree(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findInTree(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QObject* ScreenViewHarness::findItem(const QString& name) const
 {
-    return window() ? window()->contentItem()->findChild<QObject*>(name) : nullptr;
+    if (!window())
+        return nullptr;
+    // Above the content item sits the overlay with the dialogs.
+    QQuickItem* top = window()->contentItem();
+    while (top->parentItem())
+        top = top->parentItem();
+    return findInTree(top, name);
 }
