@@ -5,11 +5,17 @@
 #include "playback/ItemViewFactory.h"
 #include "playback/ItemViewRequest.h"
 #include "playback/PlayerScreen.h"
+#include "screens/ErrorDetails.h"
+#include "screens/ErrorDetailsDialog.h"
 #include "screens/PairingScreen.h"
 #include "screens/PinLockDialog.h"
+#include "screens/ServerAddressDialog.h"
 #include "screens/ServerSilenceDialog.h"
 #include "screens/SplashScreen.h"
+#include "server/PairingService.h"
 #include "shell/AppContext.h"
+#include "state/DeviceFactsCollector.h"
+#include "state/DeviceIdentity.h"
 
 ScreenFactory::ScreenFactory(AppContext& context, PageStack& pages, AppSnackBar& snackBar)
     : m_context(context)
@@ -20,7 +26,30 @@ ScreenFactory::ScreenFactory(AppContext& context, PageStack& pages, AppSnackBar&
 
 PairingScreen* ScreenFactory::createPairingScreen()
 {
-    return new PairingScreen();
+    PairingScreen::Navigation navigation;
+    navigation.createPlayerScreen = [this] { return createPlayerScreen(); };
+    navigation.createServerAddressPage = [this] { return createServerAddressPage(true); };
+    navigation.showErrorDetails = errorDetailsOpener();
+    const PlatformServices& platform = m_context.platform();
+    DeviceIdentity& identity = m_context.identity();
+    auto collectFacts = [platform, &identity] { return DeviceFactsCollector(platform, identity).collectDeviceInfo(); };
+
+    auto* pairing = new PairingService(m_context.api(), m_context.tokens(), *platform.clock);
+    auto* screen = new PairingScreen(*pairing, m_context.pins(), identity, std::move(collectFacts), m_pages,
+                                     std::move(navigation));
+    pairing->setParent(screen);
+    return screen;
+}
+
+ServerAddressDialog* ScreenFactory::createServerAddressPage(bool canGoBack)
+{
+    ServerAddressDialog::Navigation navigation;
+    navigation.createPairingScreen = [this] { return createPairingScreen(); };
+    navigation.showErrorDetails = errorDetailsOpener();
+    auto* pairing = new PairingService(m_context.api(), m_context.tokens(), *m_context.platform().clock);
+    auto* page = new ServerAddressDialog(m_context.api(), *pairing, m_pages, canGoBack, std::move(navigation));
+    pairing->setParent(page);
+    return page;
 }
 
 PlayerScreen* ScreenFactory::createPlayerScreen()
@@ -42,6 +71,7 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     navigation.createServerSilenceDialog = [](std::optional<QString> message) -> Dialog* {
         return new ServerSilenceDialog(std::move(message));
     };
+    navigation.createServerAddressPage = [this]() -> Screen* { return createServerAddressPage(false); };
     navigation.createPairingScreen = [this]() -> Screen* { return createPairingScreen(); };
 
     return new PlayerScreen(std::move(services), std::move(navigation), createItemViewFactory());
@@ -66,4 +96,14 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
 SplashScreen* ScreenFactory::createSplash(Screen* firstScreen)
 {
     return new SplashScreen(m_pages, firstScreen, *m_context.platform().clock);
+}
+
+ErrorDetailsOpener ScreenFactory::errorDetailsOpener()
+{
+    return [this](Screen& over, const QString& title, const QString& message,
+                  const std::optional<RequestFailure>& failure, const QString& detailsText,
+                  std::function<void()> retry) {
+        (void)showErrorDetailsDialog(m_pages, m_snackBar, over, ErrorDetails::from(failure, detailsText), message,
+                                     std::move(retry), title);
+    };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/ErrorDetailsOpener.h"
+
 #include <memory>
 
 class AppContext;
@@ -9,6 +11,7 @@ class PageStack;
 class PairingScreen;
 class PlayerScreen;
 class Screen;
+class ServerAddressDialog;
 class SplashScreen;
 
 // Builds every screen with the services it needs: the one place where screens are wired.
@@ -19,11 +22,17 @@ public:
     [[nodiscard]] PairingScreen* createPairingScreen();
     [[nodiscard]] PlayerScreen* createPlayerScreen();
     [[nodiscard]] SplashScreen* createSplash(Screen* firstScreen);
+    // `canGoBack`: pushed over another screen (cancel shown, a save returns there); otherwise it stands
+    // in for the player and a save leads to a new pairing screen.
+    [[nodiscard]] ServerAddressDialog* createServerAddressPage(bool canGoBack);
 
     // The content views of a player: one builder per content kind.
     [[nodiscard]] std::unique_ptr<ItemViewFactory> createItemViewFactory();
 
 private:
+    // Opens the error details dialog over an operator screen.
+    [[nodiscard]] ErrorDetailsOpener errorDetailsOpener();
+
     AppContext& m_context;
     PageStack& m_pages;
     AppSnackBar& m_snackBar;
