@@ -1,0 +1,792 @@
+#include "MediaCacheFixture.h"
+#include "StalledListener.h"
+#include "model/PlaylistItem.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+
+namespace {
+
+using Close = SimulatedResponse::Close;
+
+// What a fetch that ended without a file gives.
+const std::optional<std::optional<QString>> kFailed{std::in_place, std::nullopt};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QStringList mediaFiles(const QStringList& names)
+{
+    return names.filter(QStringLiteral("media_"));
+}
+
+// A recognisable body: the byte at each offset names it, so a cut or a shift shows.
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('a' + i % 23);
+    return bytes;
+}
+
+nlohmann::ordered_json indexEntry(const QString& key, const QString& path, qint64 size, const char* type)
+{
+    return {{"url", key.toStdString()}, {"filePath", path.toStdString()},
+            {"fileSize", size},         {"isCompleted", true},
+            {"timestamp", 1},           {"mediaType", type}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SimulatedResponse)
+
+// The media cache against a server on loopback: keys, names, what is kept and what is thrown away, the
+// queue, the index across restarts, and clearing.
+class TestMediaCache : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensItsFolder()
+    {
+        MediaCacheFixture f;
+        f.cache->ensureReady();
+        QVERIFY(f.cache->isReady());
+        QVERIFY(QFileInfo(f.cacheFolder()).isDir());
+        QCOMPARE(f.cache->indexFilePath(), f.indexPath());
+        QCOMPARE(f.log.lines(), QStringList{QStringLiteral("[MediaCache V2] Storage initialized at: ") +
+                                            f.cacheFolder() + QStringLiteral(" with 0 cached items.")});
+        // Open and still there: nothing more to do.
+        f.cache->ensureReady();
+        QCOMPARE(f.log.lines().size(), 1);
+    }
+
+    void withoutAFolderNothingIsCachedOrFetched()
+    {
+        MediaCacheFixture f;
+        f.cache->setStorageLocations({});
+        f.simulator.addFile(QStringLiteral("/media/a.png"), MediaCacheFixture::bytes(100));
+        QVERIFY(!f.cache->findCachedFile(f.url(QStringLiteral("/media/a.png"))));
+        QVERIFY(f.log.anyContains(QStringLiteral("[MediaCache V2] Init error: ")));
+        QCOMPARE(f.fetch(f.url(QStringLiteral("/media/a.png"))), std::nullopt);
+        QCOMPARE(f.simulator.requests().size(), 0);
+        QCOMPARE(f.fetch(QStringLiteral("   ")), std::nullopt);
+    }
+
+    void keysAreNormalised_data()
+    {
+        QTest::addColumn<QString>("first"); // relative to the simulator unless absolute
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("servedPath");
+
+        QTest::newRow("a trailing blank is the same URL") << "{base}/media/a.png "
+                                                          << "{base}/media/a.png"
+                                                          << "/media/a.png";
+        QTest::newRow("a path is resolved against the server") << " /media/a.png"
+                                                               << "{base}/media/a.png"
+                                                               << "/media/a.png";
+        QTest::newRow("a development host means the server") << "http://localhost:8000/media/a.png"
+                                                             << "{base}/media/a.png"
+                                                             << "/media/a.png";
+        QTest::newRow("a blank inside is written as %20") << "/media/my pic.png"
+                                                          << "{base}/media/my%20pic.png"
+                                                          << "/media/my pic.png";
+    }
+    void keysAreNormalised()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, servedPath);
+        MediaCacheFixture f;
+        first.replace(QStringLiteral("{base}"), f.serverBaseUrl);
+        second.replace(QStringLiteral("{base}"), f.serverBaseUrl);
+        f.simulator.addFile(servedPath, MediaCacheFixture::bytes(100), "image/png");
+
+        QCOMPARE(f.cache->cacheKey(first), f.cache->cacheKey(second));
+        const auto file = f.fetch(first, true);
+        QVERIFY(file);
+        QCOMPARE(f.fetch(second, true), file);
+        QCOMPARE(f.cache->findCachedFile(second, true), file);
+        QCOMPARE(f.simulator.requestCount(servedPath), 1);
+    }
+
+    void storedUnderTheRightExtension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("contentType"); // "-" sends no Content-Type at all
+        QTest::addColumn<bool>("askedAsImage");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("mediaType");
+
+        QTest::newRow("upper-case MP4 extension")
+            << "/media/Clip.MP4" << QByteArray("application/octet-stream") << false << 40000 << ".mp4"
+            << "video";
+        QTest::newRow("no extension, served as webm")
+            << "/media/stream" << QByteArray("video/webm") << false << 40000 << ".webm"
+            << "video";
+        QTest::newRow("no extension, type not in the table")
+            << "/media/stream" << QByteArray("video/quicktime") << false << 40000 << ".mp4"
+            << "video";
+        QTest::newRow("no extension, no type")
+            << "/media/stream" << QByteArray("-") << false << 40000 << ".mp4"
+            << "video";
+        QTest::newRow("picture without extension served as PNG")
+            << "/media/picture" << QByteArray("image/png") << true << 100 << ".png"
+            << "image";
+        QTest::newRow("an image type makes it a picture though asked as video")
+            << "/media/thumb" << QByteArray("image/jpeg; charset=binary") << false << 100 << ".jpg"
+            << "image";
+        QTest::newRow("the type wins over the URL's extension")
+            << "/media/a.jpg" << QByteArray("image/webp") << true << 100 << ".webp"
+            << "image";
+    }
+    void storedUnderTheRightExtension()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, askedAsImage);
+        QFETCH(int, size);
+        QFETCH(QString, extension);
+        QFETCH(QString, mediaType);
+        MediaCacheFixture f;
+        const QByteArray body = pattern(size);
+        f.simulator.setRoute(
+            "GET", path, SimulatedResponse::raw(200, contentType == "-" ? QByteArray() : contentType, body));
+
+        const QString key = f.url(path);
+        const auto file = f.fetch(key, askedAsImage);
+        QCOMPARE(file.value_or(QString()), f.cachedPath(key, extension));
+        QCOMPARE(readFile(*file), body);
+        QVERIFY(f.log.anyContains(QStringLiteral("[MediaCache V2] Cached successfully: media_") +
+                                  MediaCacheFixture::digest(key) + extension +
+                                  QStringLiteral(" (%1 bytes)").arg(size)));
+        const CacheEntry* entry = f.cache->index().find(key);
+        QVERIFY(entry);
+        QCOMPARE(entry->mediaType, mediaType);
+        QCOMPARE(entry->fileSize, size);
+        QCOMPARE(entry->timestamp, f.clock.currentDateTime().toMSecsSinceEpoch());
+        QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList{QFileInfo(*file).fileName()});
+    }
+
+    void downloadsThroughItsTemporaryName()
+    {
+        MediaCacheFixture f;
+        SimulatedResponse stalled = SimulatedResponse::raw(200, "video/webm", pattern(40000));
+        stalled.stallAfterBodyBytes = 10000;
+        stalled.delayMidBodyMs = -1;
+        f.simulator.setRoute("GET", QStringLiteral("/media/movie"), stalled);
+        const QString key = f.url(QStringLiteral("/media/movie"));
+        const QString tmp = f.cachedPath(key, QStringLiteral(".mp4")) + QStringLiteral(".tmp");
+
+        MediaFetch* fetch = f.cache->fetchMedia(key);
+        QTRY_COMPARE(QFileInfo(tmp).size(), 10000);
+        QVERIFY(f.log.anyContains(QStringLiteral("[MediaCache V2] Starting download: ") + key));
+        // Half a file is never served.
+        QCOMPARE(f.cache->findCachedFile(key), std::nullopt);
+        QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList{QFileInfo(tmp).fileName()});
+
+        f.simulator.dropConnections();
+        QCOMPARE(f.await(fetch), kFailed);
+        QVERIFY(!QFileInfo::exists(tmp));
+        QVERIFY(f.log.anyContains(QStringLiteral("[MediaCache V2] Download failed for ") + key + u':'));
+        QCOMPARE(f.cache->index().size(), 0);
+    }
+
+    void foundAgainAfterRestartAndAfterTheIndexIsLost()
+    {
+        MediaCacheFixture f;
+        f.simulator.addFile(QStringLiteral("/media/picture"), pattern(100), "image/png");
+        const QString key = f.url(QStringLiteral("/media/picture"));
+        const auto file = f.fetch(key, true);
+        QCOMPARE(file.value_or(QString()), f.cachedPath(key, QStringLiteral(".png")));
+
+        f.restart();
+        QCOMPARE(f.cache->findCachedFile(key, true), file);
+        QVERIFY(f.log.anyContains(QStringLiteral(" with 1 cached items.")));
+
+        QVERIFY(QFile::remove(f.indexPath()));
+        f.restart();
+        QCOMPARE(f.cache->index().size(), 0);
+        // Probed under the picture extensions and written back to the index.
+        QCOMPARE(f.cache->findCachedFile(key, true), file);
+        QTRY_VERIFY(readFile(f.indexPath()).contains(key.toUtf8()));
+        QVERIFY(f.cache->isCached(key, true));
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/picture")), 1);
+    }
+
+    void minimumSizes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("askedAsImage");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("stored");
+
+        QTest::newRow("1000-byte video is discarded")
+            << "/media/v.mp4" << QByteArray("video/mp4") << false << 1000 << false;
+        QTest::newRow("1000-byte picture is stored")
+            << "/media/p.png" << QByteArray("image/png") << true << 1000 << true;
+        QTest::newRow("63-byte picture is discarded")
+            << "/media/p.png" << QByteArray("image/png") << true << 63 << false;
+        QTest::newRow("64-byte picture is stored")
+            << "/media/p.png" << QByteArray("image/png") << true << 64 << true;
+        QTest::newRow("video one byte short is discarded")
+            << "/media/v.mp4" << QByteArray("video/mp4") << false << 32767 << false;
+        QTest::newRow("video at the minimum is stored")
+            << "/media/v.mp4" << QByteArray("video/mp4") << false << 32768 << true;
+        QTest::newRow("an empty answer is discarded")
+            << "/media/p.png" << QByteArray("image/png") << true << 0 << false;
+    }
+    void minimumSizes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, askedAsImage);
+        QFETCH(int, size);
+        QFETCH(bool, stored);
+        MediaCacheFixture f;
+        f.simulator.addFile(path, pattern(size), contentType);
+        const auto file = f.fetch(f.url(path), askedAsImage);
+        QCOMPARE(file.has_value(), stored);
+        QCOMPARE(mediaFiles(f.cacheFolderFiles()).size(), stored ? 1 : 0);
+        QCOMPARE(f.cache->index().size(), stored ? 1 : 0);
+    }
+
+    void badAnswersAreThrownAwayAndTheNextRequestTriesAgain_data()
+    {
+        QTest::addColumn<SimulatedResponse>("bad");
+        QTest::addColumn<QString>("logged"); // part of the failure line, empty when discarded silently
+
+        const QByteArray body = pattern(50000);
+        QTest::newRow("HTML error page with a charset")
+            << SimulatedResponse::raw(200, "text/html; charset=UTF-8", body) << "";
+        QTest::newRow("HTML in capitals") << SimulatedResponse::raw(200, "TEXT/HTML", body) << "";
+        QTest::newRow("JSON body") << SimulatedResponse::raw(200, "application/json", body) << "";
+        QTest::newRow("partial content even when complete")
+            << SimulatedResponse::raw(206, "video/mp4", body) << "";
+        QTest::newRow("not found") << SimulatedResponse::raw(404, "text/html", "gone") << "HTTP status 404";
+        QTest::newRow("server error") << SimulatedResponse::raw(500, "video/mp4", body) << "HTTP status 500";
+        SimulatedResponse cut = SimulatedResponse::raw(200, "video/mp4", body);
+        cut.close = Close::MidBody;
+        QTest::newRow("connection cut in the middle of the body") << cut << ": ";
+        QTest::newRow("connection reset before any answer") << SimulatedResponse::reset() << ": ";
+        SimulatedResponse truncated = SimulatedResponse::raw(200, "video/mp4", body);
+        truncated.contentLength = 80000;
+        truncated.close = Close::AfterBody;
+        QTest::newRow("body shorter than its Content-Length") << truncated << ": ";
+        SimulatedResponse twoTypes = SimulatedResponse::raw(200, "video/mp4", body);
+        twoTypes.headers.append({QByteArray("Content-Type"), QByteArray("video/webm")});
+        QTest::newRow("two content types") << twoTypes << "More than one content-type value";
+        SimulatedResponse redirectLoop = SimulatedResponse::raw(302, "text/html", "moved");
+        redirectLoop.headers.append({QByteArray("Location"), QByteArray("/media/bad.mp4")});
+        QTest::newRow("a redirect to itself") << redirectLoop << "Too many redirects";
+        SimulatedResponse toFile = SimulatedResponse::raw(302, "text/html", "moved");
+        toFile.headers.append({QByteArray("Location"), QByteArray("file:///etc/hostname")});
+        QTest::newRow("a redirect to a local file") << toFile << "Redirect to an unsupported address";
+    }
+    void badAnswersAreThrownAwayAndTheNextRequestTriesAgain()
+    {
+        QFETCH(SimulatedResponse, bad);
+        QFETCH(QString, logged);
+        MediaCacheFixture f;
+        const QString path = QStringLiteral("/media/bad.mp4");
+        const QString key = f.url(path);
+        f.simulator.setRoute("GET", path, bad);
+
+        QCOMPARE(f.fetch(key), std::nullopt);
+        QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
+        QCOMPARE(f.cache->index().size(), 0);
+        const QStringList failures =
+            f.log.linesContaining(QStringLiteral("[MediaCache V2] Download failed for "));
+        if (logged.isEmpty()) {
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        } else {
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.first().startsWith(QStringLiteral("[MediaCache V2] Download failed for ") +
+                                                 key + QStringLiteral(": ")),
+                     qPrintable(failures.first()));
+            QVERIFY2(failures.first().contains(logged), qPrintable(failures.first()));
+        }
+
+        // Nothing was remembered: the next request downloads again, this time a good file.
+        f.simulator.clearRoutes();
+        f.simulator.addFile(path, pattern(40000), "video/mp4");
+        const auto file = f.fetch(key);
+        QCOMPARE(file.value_or(QString()), f.cachedPath(key, QStringLiteral(".mp4")));
+        QCOMPARE(readFile(*file), pattern(40000));
+    }
+
+    void bodyLargerThanItsContentLengthIsCutAtTheLength()
+    {
+        MediaCacheFixture f;
+        SimulatedResponse oversized = SimulatedResponse::raw(200, "video/mp4", pattern(90000));
+        oversized.contentLength = 40000;
+        f.simulator.setRoute("GET", QStringLiteral("/media/big.mp4"), oversized);
+        const auto file = f.fetch(f.url(QStringLiteral("/media/big.mp4")));
+        QVERIFY(file);
+        QCOMPARE(readFile(*file), pattern(40000));
+    }
+
+    void slowBodyArrivesWhole()
+    {
+        MediaCacheFixture f;
+        SimulatedResponse slow = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        slow.trickleChunkBytes = 4000;
+        slow.trickleIntervalMs = 10;
+        f.simulator.setRoute("GET", QStringLiteral("/media/slow.mp4"), slow);
+        const auto file = f.fetch(f.url(QStringLiteral("/media/slow.mp4")));
+        QVERIFY(file);
+        QCOMPARE(readFile(*file), pattern(40000));
+    }
+
+    void redirectsKeepTheTokenOnlyOnTheSameOrigin()
+    {
+        MediaCacheFixture f;
+        f.token = QStringLiteral("tok-redirect-1");
+        ManagementSimulator cdn;
+        QVERIFY(cdn.start());
+        cdn.addFile(QStringLiteral("/cdn/clip.mp4"), pattern(40000), "video/mp4");
+        SimulatedResponse away = SimulatedResponse::raw(302, "text/html", "moved");
+        away.headers.append({QByteArray("Location"), cdn.url(QStringLiteral("/cdn/clip.mp4")).toEncoded()});
+        f.simulator.setRoute("GET", QStringLiteral("/media/away.mp4"), away);
+        SimulatedResponse here = SimulatedResponse::raw(301, "text/html", "moved");
+        here.headers.append({QByteArray("Location"), QByteArray("/media/real.mp4")});
+        f.simulator.setRoute("GET", QStringLiteral("/media/here.mp4"), here);
+        f.simulator.addFile(QStringLiteral("/media/real.mp4"), pattern(40000), "video/mp4");
+
+        const QString awayKey = f.url(QStringLiteral("/media/away.mp4"));
+        QCOMPARE(f.fetch(awayKey).value_or(QString()), f.cachedPath(awayKey, QStringLiteral(".mp4")));
+        QCOMPARE(f.simulator.requestsTo(QStringLiteral("/media/away.mp4")).value(0).header("authorization"),
+                 QByteArray("Bearer tok-redirect-1"));
+        QCOMPARE(cdn.requestCount(QStringLiteral("/cdn/clip.mp4")), 1);
+        QVERIFY(!cdn.requestsTo(QStringLiteral("/cdn/clip.mp4")).value(0).hasHeader("authorization"));
+
+        const QString hereKey = f.url(QStringLiteral("/media/here.mp4"));
+        QVERIFY(f.fetch(hereKey));
+        QCOMPARE(f.simulator.requestsTo(QStringLiteral("/media/real.mp4")).value(0).header("authorization"),
+                 QByteArray("Bearer tok-redirect-1"));
+    }
+
+    void twoCallersShareOneDownload()
+    {
+        MediaCacheFixture f;
+        SimulatedResponse slow = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        slow.delayBeforeHeadersMs = 100;
+        f.simulator.setRoute("GET", QStringLiteral("/media/shared.mp4"), slow);
+        const QString key = f.url(QStringLiteral("/media/shared.mp4"));
+
+        MediaFetch* first = f.cache->fetchMedia(key);
+        MediaFetch* second = f.cache->fetchMedia(key + u' ');
+        QCOMPARE(second, first);
+        std::optional<QString> secondFile;
+        connect(second, &MediaFetch::finished, this,
+                [&secondFile](const std::optional<QString>& file) { secondFile = file; });
+        const auto firstFile = f.await(first);
+        QVERIFY(firstFile && *firstFile);
+        QCOMPARE(secondFile, *firstFile);
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/shared.mp4")), 1);
+    }
+
+    void priorityMovesAheadWithoutInterrupting()
+    {
+        MediaCacheFixture f;
+        SimulatedResponse slow = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        slow.delayBeforeHeadersMs = 300;
+        f.simulator.setRoute("GET", QStringLiteral("/media/a.mp4"), slow);
+        for (const char* name : {"/media/b.mp4", "/media/c.mp4", "/media/d.mp4"})
+            f.simulator.addFile(QString::fromLatin1(name), pattern(40000), "video/mp4");
+        const QString a = f.url(QStringLiteral("/media/a.mp4"));
+        const QString b = f.url(QStringLiteral("/media/b.mp4"));
+        const QString c = f.url(QStringLiteral("/media/c.mp4"));
+        const QString d = f.url(QStringLiteral("/media/d.mp4"));
+
+        MediaFetch* first = f.cache->fetchMedia(a);
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 1);
+        f.cache->fetchMedia(b);
+        f.cache->fetchMedia(c);
+        f.cache->fetchMedia(d, true);
+        QCOMPARE(f.cache->queuedKeys(), QStringList({d, b, c}));
+        // A priority request for a key already waiting moves it to the front.
+        MediaFetch* again = f.cache->fetchMedia(c, true);
+        QCOMPARE(f.cache->queuedKeys(), QStringList({c, d, b}));
+
+        QVERIFY(f.await(first));
+        QVERIFY(f.await(again));
+        QVERIFY(f.settle());
+        QStringList order;
+        for (const RecordedRequest& request : f.simulator.requests())
+            order << request.path;
+        QCOMPARE(order, QStringList({"/media/a.mp4", "/media/c.mp4", "/media/d.mp4", "/media/b.mp4"}));
+    }
+
+    void pausesAfterEveryNetworkAttemptOnly()
+    {
+        MediaCacheFixture f;
+        f.simulator.addFile(QStringLiteral("/media/a.mp4"), pattern(40000), "video/mp4");
+        f.simulator.addFile(QStringLiteral("/media/b.mp4"), pattern(40000), "video/mp4");
+        const QString a = f.url(QStringLiteral("/media/a.mp4"));
+        const QString b = f.url(QStringLiteral("/media/b.mp4"));
+        MediaFetch* first = f.cache->fetchMedia(a);
+        f.cache->fetchMedia(b);
+        std::optional<QString> done;
+        connect(first, &MediaFetch::finished, this,
+                [&done](const std::optional<QString>& file) { done = file; });
+        QTRY_VERIFY(done);
+        QVERIFY(f.cache->isPausing());
+        f.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs - 1);
+        QTest::qWait(50);
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 0);
+        f.clock.advanceBy(1);
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 1);
+        QVERIFY(f.settle());
+        QVERIFY(!f.cache->isWorkerRunning());
+    }
+
+    void mediaRequestHeaders_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("withToken");
+
+        const QString server = QStringLiteral("https://cms.example.com");
+        const QString token = QStringLiteral("tok-abc-123");
+        QTest::newRow("the server's own host gets the token")
+            << token << server << "https://cms.example.com/media/a.png" << true;
+        QTest::newRow("host compared in lower case")
+            << token << server << "https://CMS.Example.COM/a.png" << true;
+        QTest::newRow("another port of the server's host still gets it")
+            << token << server << "https://cms.example.com:8443/a.png" << true;
+        QTest::newRow("plain http to an https server goes without it")
+            << token << server << "http://cms.example.com/media/a.png" << false;
+        QTest::newRow("another host goes without it")
+            << token << server << "https://cdn.example.net/a.png" << false;
+        QTest::newRow("a host that only ends like the server's goes without it")
+            << token << server << "https://evil-cms.example.com/a.png" << false;
+        QTest::newRow("no token stored") << QString() << server << "https://cms.example.com/a.png" << false;
+        QTest::newRow("a URL without host") << token << server << "/media/a.png" << false;
+        QTest::newRow("an unparsable server address") << token << "http://[::1"
+                                                      << "http://[::1]/a.png" << false;
+    }
+    void mediaRequestHeaders()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, server);
+        QFETCH(QString, url);
+        QFETCH(bool, withToken);
+        MediaCacheFixture f;
+        f.token = token;
+        f.serverBaseUrl = server;
+        HttpHeaders expected = {
+            {"Accept", "image/*, video/*, */*"}, {"Connection", "close"}, {"User-Agent", "Velquor/2.4.1+57"}};
+        if (withToken)
+            expected.append({"Authorization", "Bearer " + token.toUtf8()});
+        QCOMPARE(f.cache->mediaRequestHeaders(url), expected);
+    }
+
+    void unknownVersionIsSentAsTheFallback()
+    {
+        MediaCacheFixture f;
+        f.appVersion.clear();
+        const HttpHeaders headers = f.cache->mediaRequestHeaders(f.url(QStringLiteral("/media/a.png")));
+        QVERIFY(headers.contains(std::pair<QByteArray, QByteArray>("User-Agent", "Velquor/4.2.4")));
+    }
+
+    void downloadsCarryTheMediaHeaders()
+    {
+        MediaCacheFixture f;
+        f.token = QStringLiteral("tok-on-the-wire");
+        f.simulator.addFile(QStringLiteral("/media/a.mp4"), pattern(40000), "video/mp4");
+        QVERIFY(f.fetch(f.url(QStringLiteral("/media/a.mp4"))));
+        const RecordedRequest request = f.simulator.requestsTo(QStringLiteral("/media/a.mp4")).value(0);
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.header("accept"), QByteArray("image/*, video/*, */*"));
+        QCOMPARE(request.header("connection").toLower(), QByteArray("close"));
+        QCOMPARE(request.header("user-agent"), QByteArray("Velquor/2.4.1+57"));
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer tok-on-the-wire"));
+        QVERIFY(!request.hasHeader("cookie"));
+        for (const QString& line : f.log.lines())
+            QVERIFY2(!line.contains(f.token), qPrintable(line));
+    }
+
+    void connectTimeOutAfterThirtySeconds()
+    {
+        MediaCacheFixture f;
+        StalledListener stalled;
+        QVERIFY(stalled.start());
+        // Every loopback address counts as the server, so the stalled port is the server here.
+        f.serverBaseUrl = stalled.baseUrl().toString();
+        const QString key = f.serverBaseUrl + QStringLiteral("/media/a.mp4");
+        std::optional<std::optional<QString>> result;
+        connect(f.cache->fetchMedia(key), &MediaFetch::finished, this,
+                [&result](const std::optional<QString>& file) { result = file; });
+        QTRY_VERIFY(f.log.anyContains(QStringLiteral("Starting download")));
+        QTest::qWait(50);
+        f.clock.advanceBy(MediaCache::kConnectTimeoutMs - 1);
+        QTest::qWait(20);
+        QVERIFY2(!result, qPrintable(f.log.lines().join(u'\n')));
+        f.clock.advanceBy(1);
+        QTRY_VERIFY(result);
+        QCOMPARE(*result, std::nullopt);
+        QVERIFY(f.log.anyContains(QStringLiteral(": No connection within 30000 ms")));
+    }
+
+    void receiveTimeOut_data()
+    {
+        QTest::addColumn<SimulatedResponse>("response");
+        QTest::addColumn<qint64>("bytesBeforeStall");
+
+        QTest::newRow("no answer at all") << SimulatedResponse::silence() << qint64(-1);
+        SimulatedResponse stall = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        stall.stallAfterBodyBytes = 5000;
+        stall.delayMidBodyMs = -1;
+        QTest::newRow("body stops half way") << stall << qint64(5000);
+    }
+    void receiveTimeOut()
+    {
+        QFETCH(SimulatedResponse, response);
+        QFETCH(qint64, bytesBeforeStall);
+        MediaCacheFixture f;
+        f.simulator.setRoute("GET", QStringLiteral("/media/a.mp4"), response);
+        const QString key = f.url(QStringLiteral("/media/a.mp4"));
+        const QString tmp = f.cachedPath(key, QStringLiteral(".mp4")) + QStringLiteral(".tmp");
+        std::optional<std::optional<QString>> result;
+        connect(f.cache->fetchMedia(key), &MediaFetch::finished, this,
+                [&result](const std::optional<QString>& file) { result = file; });
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 1);
+        if (bytesBeforeStall > 0)
+            QTRY_COMPARE(QFileInfo(tmp).size(), bytesBeforeStall);
+        QTest::qWait(50);
+        // Quiet for just under the limit: still waiting.
+        f.clock.advanceBy(MediaCache::kReceiveTimeoutMs - 1);
+        QTest::qWait(20);
+        QVERIFY(!result);
+        f.clock.advanceBy(1);
+        QTRY_VERIFY(result);
+        QCOMPARE(*result, std::nullopt);
+        QVERIFY(f.log.anyContains(QStringLiteral(": No data received within 180000 ms")));
+        QVERIFY(!QFileInfo::exists(tmp));
+    }
+
+    void entriesAreCheckedAtStartUp_data()
+    {
+        QTest::addColumn<QString>("file");    // name below the cache folder, "../x" for outside
+        QTest::addColumn<int>("size");        // -1: no file
+        QTest::addColumn<qint64>("recorded"); // "fileSize" in the index
+        QTest::addColumn<QString>("mediaType");
+        QTest::addColumn<bool>("link"); // the entry names a link to a file outside
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("fileRemains");
+
+        QTest::newRow("complete file is kept")
+            << "media_a.mp4" << 40000 << qint64(40000) << "video" << false << true << true;
+        QTest::newRow("file shrunk below its recorded size is deleted")
+            << "media_a.mp4" << 35000 << qint64(40000) << "video" << false << false << false;
+        QTest::newRow("file grown beyond its recorded size is kept")
+            << "media_a.mp4" << 41000 << qint64(40000) << "video" << false << true << true;
+        QTest::newRow("no recorded size keeps any usable file")
+            << "media_a.mp4" << 33000 << qint64(0) << "video" << false << true << true;
+        QTest::newRow("video below the minimum is deleted")
+            << "media_a.mp4" << 1000 << qint64(0) << "video" << false << false << false;
+        QTest::newRow("picture of 100 bytes is kept")
+            << "media_a.png" << 100 << qint64(100) << "image" << false << true << true;
+        QTest::newRow("missing file is dropped")
+            << "media_a.mp4" << -1 << qint64(40000) << "video" << false << false << false;
+        QTest::newRow("file outside the cache folder is dropped and left alone")
+            << "../outside.mp4" << 10 << qint64(40000) << "video" << false << false << true;
+        QTest::newRow("a link to a file outside is dropped and its target left alone")
+            << "media_link.mp4" << 10 << qint64(40000) << "video" << true << false << true;
+        QTest::newRow("a file not named by the cache is dropped and left alone")
+            << "notes.txt" << 10 << qint64(40000) << "video" << false << false << true;
+    }
+    void entriesAreCheckedAtStartUp()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, size);
+        QFETCH(qint64, recorded);
+        QFETCH(QString, mediaType);
+        QFETCH(bool, link);
+        QFETCH(bool, kept);
+        QFETCH(bool, fileRemains);
+        MediaCacheFixture f;
+        QVERIFY(QDir().mkpath(f.cacheFolder()));
+        const QString named = QDir::cleanPath(f.cacheFolder() + u'/' + file);
+        QString real = named;
+        if (link) {
+            real = f.dataFolder() + QStringLiteral("/target.mp4");
+            QVERIFY(QFile::link(real, named));
+        }
+        if (size >= 0)
+            QVERIFY(writeFile(real, pattern(size)));
+        const QString key = f.url(QStringLiteral("/media/") + QFileInfo(named).fileName());
+        nlohmann::ordered_json index = {
+            {key.toStdString(), indexEntry(key, named, recorded, mediaType.toUtf8().constData())}};
+        QVERIFY(writeFile(f.indexPath(), QByteArray::fromStdString(index.dump())));
+
+        f.cache->ensureReady();
+        QCOMPARE(f.cache->index().size(), kept ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(real), fileRemains);
+        // The index on disk says the same after a drop.
+        QCOMPARE(readFile(f.indexPath()).contains(key.toUtf8()), kept);
+        QCOMPARE(f.cache->findCachedFile(key).has_value(), kept);
+    }
+
+    void brokenIndexIsReportedAndReplacedByTheNextDownload()
+    {
+        MediaCacheFixture f;
+        QVERIFY(writeFile(f.indexPath(), "{\"half\": {\"url\": "));
+        f.cache->ensureReady();
+        QVERIFY(f.log.anyContains(QStringLiteral("[MediaCache V2] Error loading index: ")));
+        QVERIFY(f.cache->isReady());
+        f.simulator.addFile(QStringLiteral("/media/a.mp4"), pattern(40000), "video/mp4");
+        QVERIFY(f.fetch(f.url(QStringLiteral("/media/a.mp4"))));
+        const auto json =
+            nlohmann::ordered_json::parse(readFile(f.indexPath()).toStdString(), nullptr, false);
+        QVERIFY(json.is_object());
+        QCOMPARE(json.size(), 1u);
+    }
+
+    void leftoversOfACrashAreRemovedAtOpen()
+    {
+        MediaCacheFixture f;
+        QVERIFY(writeFile(f.cacheFolder() + QStringLiteral("/media_0123.mp4.tmp"), pattern(5000)));
+        QVERIFY(writeFile(f.cacheFolder() + QStringLiteral("/cache_index.json.aB3xYz"), "{\"a\":"));
+        QVERIFY(writeFile(f.cacheFolder() + QStringLiteral("/media_0123.mp4"), pattern(40000)));
+        f.cache->ensureReady();
+        QCOMPARE(f.cacheFolderFiles(), QStringList{QStringLiteral("media_0123.mp4")});
+    }
+
+    void folderRemovedFromOutsideIsOpenedAgain()
+    {
+        MediaCacheFixture f;
+        f.simulator.addFile(QStringLiteral("/media/a.mp4"), pattern(40000), "video/mp4");
+        const QString key = f.url(QStringLiteral("/media/a.mp4"));
+        QVERIFY(f.fetch(key));
+        QVERIFY(QDir(f.cacheFolder()).removeRecursively());
+        QCOMPARE(f.cache->findCachedFile(key), std::nullopt);
+        QVERIFY(QFileInfo(f.cacheFolder()).isDir());
+        QCOMPARE(f.log.linesContaining(QStringLiteral("Storage initialized at: ")).size(), 2);
+        QVERIFY(f.fetch(key));
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 2);
+    }
+
+    void clearStorageCountsEveryFileAndKeepsFolders()
+    {
+        MediaCacheFixture f;
+        f.simulator.addFile(QStringLiteral("/media/a.mp4"), pattern(40000), "video/mp4");
+        f.simulator.addFile(QStringLiteral("/media/b.png"), pattern(1000), "image/png");
+        const QString video = f.url(QStringLiteral("/media/a.mp4"));
+        QVERIFY(f.fetch(video));
+        QVERIFY(f.fetch(f.url(QStringLiteral("/media/b.png"))));
+        QVERIFY(writeFile(f.tempFolder() + QStringLiteral("/network_images/data8/x.d"), pattern(1048576)));
+        QVERIFY(writeFile(f.tempFolder() + QStringLiteral("/.hidden"), pattern(10)));
+        QVERIFY(writeFile(f.dataFolder() + QStringLiteral("/QtWebEngine/Default/Cookies"), pattern(3000)));
+        // Links lead out of our folders; neither they nor what they point at are touched.
+        QTemporaryDir outside;
+        const QString foreign = outside.filePath(QStringLiteral("precious.bin"));
+        QVERIFY(writeFile(foreign, pattern(5000)));
+        QVERIFY(QFile::link(foreign, f.dataFolder() + QStringLiteral("/link-to-file")));
+        QVERIFY(QFile::link(outside.path(), f.tempFolder() + QStringLiteral("/link-to-folder")));
+        const qint64 total = 40000 + 1000 + QFileInfo(f.indexPath()).size() + 1048576 + 10 + 3000;
+
+        QSignalSpy cleared(f.cache.get(), &MediaCache::storageCleared);
+        QCOMPARE(f.cache->clearStorage(), QString::number(total / 1048576.0, 'f', 2));
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(f.cacheFolderFiles(), QStringList());
+        QVERIFY(QFileInfo(f.tempFolder() + QStringLiteral("/network_images/data8")).isDir());
+        QVERIFY(QFileInfo(f.cacheFolder()).isDir());
+        QCOMPARE(readFile(foreign), pattern(5000));
+        QVERIFY(QFileInfo(f.dataFolder() + QStringLiteral("/link-to-file")).isSymLink());
+
+        // The index in memory still names the files; they are gone, so the next request downloads.
+        QCOMPARE(f.cache->findCachedFile(video), std::nullopt);
+        const auto again = f.fetch(video);
+        QVERIFY(again);
+        QCOMPARE(readFile(*again), pattern(40000));
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 2);
+
+        QVERIFY(QFile::remove(*again));
+        QVERIFY(QFile::remove(f.indexPath()));
+        QCOMPARE(f.cache->clearStorage(), QStringLiteral("0.00"));
+    }
+
+    void clearStorageDuringADownloadServesNothingHalf()
+    {
+        MediaCacheFixture f;
+        SimulatedResponse slow = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        slow.stallAfterBodyBytes = 20000;
+        slow.delayMidBodyMs = 300;
+        f.simulator.setRoute("GET", QStringLiteral("/media/a.mp4"), slow);
+        const QString key = f.url(QStringLiteral("/media/a.mp4"));
+        const QString tmp = f.cachedPath(key, QStringLiteral(".mp4")) + QStringLiteral(".tmp");
+        MediaFetch* fetch = f.cache->fetchMedia(key);
+        QTRY_COMPARE(QFileInfo(tmp).size(), 20000);
+        (void)f.cache->clearStorage();
+        QCOMPARE(f.await(fetch), kFailed);
+        QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
+    }
+
+    void clearingDoesNotWalkSharedFolders()
+    {
+        MediaCacheFixture f;
+        f.cache->setStorageLocations({f.dataFolder(), QDir::tempPath()});
+        QTemporaryFile shared(QDir::tempPath() + QStringLiteral("/velquor-shared-XXXXXX"));
+        QVERIFY(shared.open());
+        shared.write("other program's data");
+        shared.flush();
+        (void)f.cache->clearStorage();
+        QVERIFY(QFileInfo::exists(shared.fileName()));
+    }
+
+    void precachePlaylistQueuesWhatIsMissing()
+    {
+        MediaCacheFixture f;
+        const QStringList served = {"/media/p1.png", "/media/v1.mp4",       "/media/z1.png",
+                                    "/media/z2.mp4", "/media/z2_thumb.jpg", "/media/cached.png"};
+        for (const QString& path : served)
+            f.simulator.addFile(path, pattern(path.endsWith(u".mp4") ? 40000 : 200));
+        QVERIFY(f.fetch(f.url(QStringLiteral("/media/cached.png")), true));
+        f.simulator.clearRequests();
+
+        // Items of every kind, with zones, a broken zone list, a cached picture and an item without media.
+        const auto items = nlohmann::ordered_json::parse(
+            readFile(QStringLiteral(VELQUOR_CACHE_DATA_DIR "/precache_playlist.json")).toStdString());
+        QList<PlaylistItem> playlist;
+        for (const auto& item : items)
+            playlist.append(parsePlaylistItem(item, f.serverBaseUrl));
+
+        f.cache->precachePlaylist(playlist);
+        QCOMPARE(f.cache->queuedKeys(),
+                 QStringList({f.url("/media/p1.png"), f.url("/media/v1.mp4"), f.url("/media/z1.png"),
+                              f.url("/media/z2.mp4"), f.url("/media/z2_thumb.jpg")}));
+        QVERIFY(f.settle());
+        QStringList order;
+        for (const RecordedRequest& request : f.simulator.requests())
+            order << request.path;
+        QCOMPARE(order, QStringList({"/media/p1.png", "/media/v1.mp4", "/media/z1.png", "/media/z2.mp4",
+                                     "/media/z2_thumb.jpg"}));
+        QVERIFY(f.cache->isCached(f.url("/media/z2_thumb.jpg"), true));
+        QCOMPARE(f.cache->index().find(f.url("/media/z1.png"))->mediaType, CacheEntry::kImage);
+        QCOMPARE(f.cache->index().find(f.url("/media/v1.mp4"))->mediaType, CacheEntry::kVideo);
+
+        // Everything is there now: a second pass queues nothing.
+        f.cache->precachePlaylist(playlist);
+        QCOMPARE(f.cache->queuedKeys(), QStringList());
+        QVERIFY(!f.cache->isWorkerRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaCache)
+#include "tst_media_cache.moc"
