@@ -289,6 +289,11 @@ MediaFetch* MediaCache::fetchMedia(const QString& url, bool priority, bool isIma
     return pending;
 }
 
+bool MediaCache::isPausing() const
+{
+    return m_pauseTimer->isActive();
+}
+
 void MediaCache::startWorker()
 {
     if (m_workerRunning)

@@ -96,6 +96,8 @@ public:
     // What is waiting, in order (the download in progress is no longer in it).
     [[nodiscard]] const QStringList& queuedKeys() const { return m_queue; }
     [[nodiscard]] bool isWorkerRunning() const { return m_workerRunning; }
+    // Between two downloads: the worker waits out its pause.
+    [[nodiscard]] bool isPausing() const;
     [[nodiscard]] const CacheIndex& index() const { return m_index; }
 
 signals:
