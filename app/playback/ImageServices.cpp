@@ -1,0 +1,16 @@
+#include "playback/ImageServices.h"
+
+#include "cache/MediaCache.h"
+#include "playback/NetworkImageLoader.h"
+
+ImageServices::ImageServices(MediaCache& cache, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_cache(cache)
+    , m_clock(clock)
+    , m_loader(new NetworkImageLoader(
+          clock, [&cache] { return cache.storageLocations().temporary; }, this))
+{
+    connect(&m_cache, &MediaCache::storageCleared, m_loader, &NetworkImageLoader::clearMemory);
+}
+
+ImageServices::~ImageServices() = default;
