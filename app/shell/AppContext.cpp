@@ -2,6 +2,7 @@
 
 #include "DeploymentSettings.h"
 #include "cache/MediaCache.h"
+#include "playback/ImageServices.h"
 #include "server/ApiService.h"
 #include "shell/ErrorContainment.h"
 #include "state/AudioSettings.h"
@@ -28,6 +29,8 @@ AppContext::AppContext(const PlatformServices& platform)
     sources.deviceToken = [this] { return m_tokens->cachedToken(); };
     sources.appVersionText = [this] { return m_identity->appVersionText(); };
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
+    // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
+    m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock);
 }
 
 AppContext::~AppContext() = default;

@@ -9,6 +9,7 @@ class AudioSettings;
 class DeviceIdentity;
 class DeviceTokenStore;
 class ErrorContainment;
+class ImageServices;
 class MediaCache;
 class SettingsPinStore;
 class VideoFitSetting;
@@ -28,8 +29,9 @@ public:
     [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
     [[nodiscard]] VideoFitSetting& videoFit() const { return *m_videoFit; }
     [[nodiscard]] DeviceIdentity& identity() const { return *m_identity; }
-    // The offline media store, opened by start-up.
+    // The offline media store, opened by start-up, and what picture views need around it.
     [[nodiscard]] MediaCache& mediaCache() const { return *m_mediaCache; }
+    [[nodiscard]] ImageServices& imageServices() const { return *m_imageServices; }
 
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<VideoFitSetting> m_videoFit;
     std::unique_ptr<DeviceIdentity> m_identity;
     std::unique_ptr<MediaCache> m_mediaCache;
+    std::unique_ptr<ImageServices> m_imageServices;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<ErrorContainment> m_errors;
 };
