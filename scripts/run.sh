@@ -28,7 +28,8 @@ const fs = require("fs");
 const [file, url] = process.argv.slice(1);
 let prefs = {};
 try { prefs = JSON.parse(fs.readFileSync(file, "utf8")); } catch (e) {}
-prefs.server_base_url = url;
+// The store keeps every value with its type.
+prefs.server_base_url = { type: "text", value: url };
 fs.writeFileSync(file, JSON.stringify(prefs, null, 2));
 ' "$prefs_dir/preferences.json" "http://127.0.0.1:$port"
 
