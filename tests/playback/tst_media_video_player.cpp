@@ -1,0 +1,206 @@
+// The real players on QtMultimedia with the generated clips (scripts/make-test-videos.sh): good files
+// and streams open, bad ones fail with the views' log lines and leave nothing behind, a short clip
+// reports its end once and keeps looping, and a prepared player shows its first picture at once.
+#include "LogCapture.h"
+#include "VideoTestRig.h"
+#include "playback/MediaVideoPlayer.h"
+#include "playback/MediaVideoPlayerFactory.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace {
+constexpr int kOpenTimeoutMs = 20000;
+
+QString videoDir()
+{
+    return qEnvironmentVariable("VELQUOR_TEST_VIDEOS");
+}
+
+QString clip(const QString& name)
+{
+    return QDir(videoDir()).filePath(name);
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(0);
+}
+
+// Waits for a log line while the cache's clock moves on (its pause between downloads). A backend that
+// never answers is ended by the players' open time-out, on their own clock.
+bool waitForLine(const LogCapture& log, const QString& text, VideoTestRig& rig, ManualClock& playerClock)
+{
+    for (int i = 0; i < 200 && !log.anyContains(text); ++i) {
+        rig.platform.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+        QTest::qWait(50);
+    }
+    if (!log.anyContains(text)) {
+        playerClock.advanceBy(MediaVideoPlayer::kInitializeTimeoutMs);
+        QTest::qWait(100);
+    }
+    return log.anyContains(text);
+}
+} // namespace
+
+class TestMediaVideoPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (videoDir().isEmpty() || !QFile::exists(clip(QStringLiteral("clip-720p.mp4"))))
+            QSKIP("VELQUOR_TEST_VIDEOS does not name the generated clips (scripts/make-test-videos.sh)");
+    }
+
+    void cleanup()
+    {
+        flushDeletes();
+        QTRY_COMPARE(VideoPlayer::liveCount(), 0);
+    }
+
+    void goodVideosOpen_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide file") << QStringLiteral("file") << QStringLiteral("clip-720p.mp4")
+                                   << QSize(1280, 720);
+        QTest::newRow("portrait file")
+            << QStringLiteral("file") << QStringLiteral("clip-portrait.mp4") << QSize(720, 1280);
+        QTest::newRow("mp4 over http")
+            << QStringLiteral("http") << QStringLiteral("clip-480p.mp4") << QSize(854, 480);
+        QTest::newRow("hls stream over http")
+            << QStringLiteral("http") << QStringLiteral("live/index.m3u8") << QSize(1280, 720);
+    }
+    void goodVideosOpen()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        VideoTestRig rig;
+        rig.simulator.setMediaDirectory(videoDir());
+        MediaVideoPlayerFactory factory(rig.platform.clock);
+        QObject owner;
+        VideoPlayer* player = where == QStringLiteral("file")
+                                  ? factory.createFilePlayer(clip(name), &owner)
+                                  : factory.createNetworkPlayer(QUrl(rig.mediaUrl(name)), &owner);
+        QSignalSpy opened(player, &VideoPlayer::initializeFinished);
+        player->initialize();
+        QVERIFY(opened.wait(kOpenTimeoutMs));
+        QCOMPARE(opened.first().first().toString(), QString());
+        QVERIFY(player->isInitialized());
+        QTRY_VERIFY_WITH_TIMEOUT(player->durationMs() > 1000, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->naturalSize(), size, 5000);
+    }
+
+    void badVideoLeavesTheViewBlack_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("404 from the server") << QStringLiteral("http:/media/missing.mp4");
+        QTest::newRow("not a video") << QStringLiteral("bad-not-video.mp4");
+        QTest::newRow("truncated file") << QStringLiteral("bad-truncated.mp4");
+        QTest::newRow("unsupported codec") << QStringLiteral("bad-unknown-codec.mp4");
+        QTest::newRow("text served as a video") << QStringLiteral("http:/media/bad-not-video.mp4");
+    }
+    void badVideoLeavesTheViewBlack()
+    {
+        QFETCH(QString, reference);
+        LogCapture log;
+        VideoTestRig rig(&m_factoryHolder.emplace(m_clock));
+        rig.simulator.setMediaDirectory(videoDir());
+        const bool overHttp = reference.startsWith(QStringLiteral("http:"));
+        const QString url = overHttp ? rig.mediaUrl(reference.mid(QStringLiteral("http:/media/").size()))
+                                     : rig.mediaUrl(QStringLiteral("cached-") + reference);
+        if (!overHttp) {
+            QFile bad(clip(reference));
+            QVERIFY(bad.open(QIODevice::ReadOnly));
+            rig.placeInCache(url, bad.readAll());
+        }
+        int ends = 0;
+        {
+            auto view = rig.makeView(url, true, [&] { ++ends; });
+            const QString line = QStringLiteral("[SingleMedia] Error initializing video controller: ");
+            QVERIFY(waitForLine(log, line, rig, m_clock));
+            const QString logged = log.linesContaining(line).first();
+            QVERIFY2(logged.endsWith(QStringLiteral(" (URL: ") + url + QStringLiteral(")")),
+                     qPrintable(logged));
+            QVERIFY2(logged.size() > line.size() + url.size() + 8, qPrintable(logged)); // names the error
+            QVERIFY(!view->showsVideo());
+            QVERIFY(!view->isReady());
+            QVERIFY(!view->currentPlayer());
+            QTest::qWait(200);
+            QCOMPARE(ends, 0);
+            QCOMPARE(log.linesContaining(line).size(), 1);
+        }
+        // The preloader skips it the same way.
+        log.clear();
+        rig.preload->prepare(url);
+        const bool skipped =
+            waitForLine(log, QStringLiteral("[VideoPreload] Note: preload skipped for ") + url, rig, m_clock);
+        QVERIFY2(skipped, qPrintable(log.lines().join(QLatin1Char('\n'))));
+        QVERIFY(rig.preload->preparedKeys().isEmpty());
+        flushDeletes();
+        QTRY_COMPARE(VideoPlayer::liveCount(), 0);
+    }
+
+    void shortClipEndsOnceAndLoops()
+    {
+        LogCapture log;
+        VideoTestRig rig(&m_factoryHolder.emplace(m_clock));
+        const QString url = rig.mediaUrl(QStringLiteral("four-seconds.mp4"));
+        QFile source(clip(QStringLiteral("clip-1080p-c.mp4")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        rig.placeInCache(url, source.readAll());
+        QList<qint64> endedAt;
+        std::unique_ptr<SingleMedia> view;
+        view = rig.makeView(url, true, [&] { endedAt.append(view->currentPlayer()->positionMs()); });
+        QVERIFY(log.anyContains(QStringLiteral("[SingleMedia] Playing video locally from cache: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isReady(), kOpenTimeoutMs);
+        VideoPlayer* player = view->currentPlayer();
+        QVERIFY(player->isLooping());
+        QTRY_VERIFY_WITH_TIMEOUT(!endedAt.isEmpty(), 10000);
+        const qint64 duration = player->durationMs();
+        // Positions arrive every 100 ms or so; the report comes with the first one past duration - 250.
+        QVERIFY2(endedAt.first() >= duration - 250 && endedAt.first() <= duration,
+                 qPrintable(QString::number(endedAt.first())));
+        // Past the loop it plays on from the start and does not report again.
+        QTRY_VERIFY_WITH_TIMEOUT(player->positionMs() > 200 && player->positionMs() < duration - 500, 10000);
+        QVERIFY(player->isPlaying());
+        QCOMPARE(endedAt.size(), 1);
+    }
+
+    void preparedPlayerShowsItsFirstPictureAtOnce()
+    {
+        VideoTestRig rig(&m_factoryHolder.emplace(m_clock));
+        const QString url = rig.mediaUrl(QStringLiteral("prepared.mp4"));
+        QFile source(clip(QStringLiteral("clip-720p.mp4")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        rig.placeInCache(url, source.readAll());
+        rig.preload->prepare(url);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.preload->preparedKeys(), QStringList{url}, kOpenTimeoutMs);
+        QTest::qWait(300); // the paused pipeline hands over its preroll picture
+
+        QVideoSink sink;
+        auto view = rig.makeView(url);
+        QVERIFY(view->isReady());
+        view->setVideoSink(&sink);
+        QVERIFY(sink.videoFrame().isValid());
+        QCOMPARE(sink.videoFrame().size(), QSize(1280, 720));
+        QVERIFY(view->showsVideo());
+        // And it goes on delivering while it plays.
+        QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.size() > 5, 10000);
+    }
+
+private:
+    ManualClock m_clock;
+    std::optional<MediaVideoPlayerFactory> m_factoryHolder;
+};
+
+QTEST_GUILESS_MAIN(TestMediaVideoPlayer)
+#include "tst_media_video_player.moc"
