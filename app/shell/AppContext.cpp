@@ -3,6 +3,8 @@
 #include "DeploymentSettings.h"
 #include "cache/MediaCache.h"
 #include "playback/ImageServices.h"
+#include "playback/MediaVideoPlayerFactory.h"
+#include "playback/VideoPreload.h"
 #include "server/ApiService.h"
 #include "shell/ErrorContainment.h"
 #include "state/AudioSettings.h"
@@ -31,6 +33,8 @@ AppContext::AppContext(const PlatformServices& platform)
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
     m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock);
+    m_videoPlayers = std::make_unique<MediaVideoPlayerFactory>(*platform.clock);
+    m_videoPreload = std::make_unique<VideoPreload>(*m_mediaCache, *m_videoPlayers, *m_audio);
 }
 
 AppContext::~AppContext() = default;

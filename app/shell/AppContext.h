@@ -13,6 +13,8 @@ class ImageServices;
 class MediaCache;
 class SettingsPinStore;
 class VideoFitSetting;
+class VideoPlayerFactory;
+class VideoPreload;
 
 // The process-wide services, created once by start-up and alive until the process ends. Screens get the
 // ones they need from the ScreenFactory; nothing looks them up globally.
@@ -32,6 +34,9 @@ public:
     // The offline media store, opened by start-up, and what picture views need around it.
     [[nodiscard]] MediaCache& mediaCache() const { return *m_mediaCache; }
     [[nodiscard]] ImageServices& imageServices() const { return *m_imageServices; }
+    // The players of the video views, and the next videos opened ahead of their turn.
+    [[nodiscard]] VideoPlayerFactory& videoPlayers() const { return *m_videoPlayers; }
+    [[nodiscard]] VideoPreload& videoPreload() const { return *m_videoPreload; }
 
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }
@@ -49,6 +54,8 @@ private:
     std::unique_ptr<DeviceIdentity> m_identity;
     std::unique_ptr<MediaCache> m_mediaCache;
     std::unique_ptr<ImageServices> m_imageServices;
+    std::unique_ptr<VideoPlayerFactory> m_videoPlayers;
+    std::unique_ptr<VideoPreload> m_videoPreload;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<ErrorContainment> m_errors;
 };
