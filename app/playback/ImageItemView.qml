@@ -1,7 +1,7 @@
 import QtQuick
 import Velquor
 
-// A picture item, full screen, centred and clipped, with the current fit.
+// A picture item, full screen on black, centred and clipped with the current fit.
 Rectangle {
     id: root
 
@@ -10,13 +10,10 @@ Rectangle {
     color: "black"
     clip: true
 
-    Image {
+    SignageNetworkImage {
         anchors.fill: parent
-        source: root.view.url
-        asynchronous: true
-        cache: true
-        fillMode: root.view.fillMode
-        sourceSize.width: Math.max(root.width, 1)
-        sourceSize.height: Math.max(root.height, 1)
+        services: root.view.images
+        url: root.view.url
+        fit: root.view.fit
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/ScreenFactory.h"
 
+#include "cache/MediaCache.h"
 #include "playback/AnnouncementCard.h"
 #include "playback/ImageItem.h"
 #include "playback/ItemViewFactory.h"
@@ -65,6 +66,9 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
                                     .packageInfo = *platform.packageInfo,
                                     .diskSpace = platform.diskSpace,
                                     .clock = *platform.clock};
+    MediaCache& cache = m_context.mediaCache();
+    services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
+    services.clearStorage = [&cache] { (void)cache.clearStorage(); };
 
     PlayerScreen::Navigation navigation;
     navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
@@ -87,8 +91,9 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
             return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
                                         clock, request.onEnded, parent);
         });
-    factory->setBuilder(ItemViewKind::Image, [&fit](const ItemViewRequest& request, QObject* parent) {
-        return new ImageItem(request.identity, request.url, fit, parent);
+    ImageServices* images = &m_context.imageServices();
+    factory->setBuilder(ItemViewKind::Image, [&fit, images](const ItemViewRequest& request, QObject* parent) {
+        return new ImageItem(request.identity, request.url, fit, images, parent);
     });
     return factory;
 }
@@ -103,7 +108,7 @@ ErrorDetailsOpener ScreenFactory::errorDetailsOpener()
     return [this](Screen& over, const QString& title, const QString& message,
                   const std::optional<RequestFailure>& failure, const QString& detailsText,
                   std::function<void()> retry) {
-        (void)showErrorDetailsDialog(m_pages, m_snackBar, over, ErrorDetails::from(failure, detailsText), message,
-                                     std::move(retry), title);
+        (void)showErrorDetailsDialog(m_pages, m_snackBar, over, ErrorDetails::from(failure, detailsText),
+                                     message, std::move(retry), title);
     };
 }

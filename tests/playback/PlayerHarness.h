@@ -129,7 +129,7 @@ struct PlayerHarness {
                                             clock, request.onEnded, parent);
             });
         views->setBuilder(ItemViewKind::Image, [&fit](const ItemViewRequest& request, QObject* parent) {
-            return new ImageItem(request.identity, request.url, fit, parent);
+            return new ImageItem(request.identity, request.url, fit, nullptr, parent);
         });
         return new PlayerScreen(std::move(services), std::move(navigation), std::move(views));
     }
