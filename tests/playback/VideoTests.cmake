@@ -22,3 +22,6 @@ velquor_add_test(tst_video_preload SOURCES tst_video_preload.cpp FakeVideoPlayer
 velquor_add_test(tst_media_video_player SOURCES tst_media_video_player.cpp FakeVideoPlayer.h VideoTestRig.h
                  LIBS ManagementSimulator Qt6::Multimedia TIMEOUT 240)
 velquor_uses_test_videos(tst_media_video_player)
+velquor_add_test(tst_single_media_view SOURCES tst_single_media_view.cpp FakeVideoPlayer.h VideoTestRig.h
+                 LIBS ManagementSimulator Qt6::Quick NEEDS_DISPLAY TIMEOUT 120)
+velquor_uses_test_videos(tst_single_media_view)
