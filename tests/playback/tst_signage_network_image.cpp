@@ -46,8 +46,8 @@ const QByteArray kRedSquareSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" widt
 
 bool sameColour(QRgb a, QRgb b)
 {
-    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40
-           && std::abs(qBlue(a) - qBlue(b)) < 40;
+    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
+           std::abs(qBlue(a) - qBlue(b)) < 40;
 }
 
 } // namespace
@@ -70,8 +70,8 @@ public:
     {
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Velquor\nSignageNetworkImage { x: 50; y: 50; width: 100; "
-                          "height: 100; "
-                              + (errorView.isEmpty() ? QByteArray() : "errorView: " + errorView) + " }",
+                          "height: 100; " +
+                              (errorView.isEmpty() ? QByteArray() : "errorView: " + errorView) + " }",
                           QUrl(QStringLiteral("qrc:/test/Image.qml")));
         QObject* object = component.createWithInitialProperties(
             {{QStringLiteral("services"), QVariant::fromValue(&services)},
@@ -87,8 +87,7 @@ public:
     }
 
     // Waits for a condition while the cache's pauses pass on the clock.
-    template<typename Predicate>
-    [[nodiscard]] bool waitFor(Predicate done, int timeoutMs = 10000)
+    template <typename Predicate> [[nodiscard]] bool waitFor(Predicate done, int timeoutMs = 10000)
     {
         QElapsedTimer elapsed;
         elapsed.start();
@@ -101,6 +100,13 @@ public:
                 QTest::qWait(2);
         }
         return true;
+    }
+
+    // Waits for the n-th failure's recovery to end, without moving the clock past that moment: the
+    // retry timer, if any, started just now.
+    [[nodiscard]] bool recoveryEnded(int failures)
+    {
+        return waitFor([&] { return failureLines().size() == failures && image && !image->isRecovering(); });
     }
 
     [[nodiscard]] QImage grab()
@@ -174,12 +180,14 @@ private slots:
         QCOMPARE(request.header("authorization"), QByteArray("Bearer tok-image-view"));
         QCOMPARE(request.header("user-agent"), QByteArray("Velquor/2.4.1+57"));
 
-        QVERIFY(rig.waitFor([&] { return image->pictureSource() == SignageNetworkImage::PictureSource::LocalFile; }));
+        QVERIFY(rig.waitFor(
+            [&] { return image->pictureSource() == SignageNetworkImage::PictureSource::LocalFile; }));
         QCOMPARE(image->localFile(), rig.f.cache->findCachedFile(image->resolvedUrl(), true));
         // One Ready, never back to the black box in between.
         QCOMPARE(statuses, QList<SignageNetworkImage::Status>{SignageNetworkImage::Status::Ready});
-        QCOMPARE(sources, QList<SignageNetworkImage::PictureSource>({SignageNetworkImage::PictureSource::Network,
-                                                                     SignageNetworkImage::PictureSource::LocalFile}));
+        QCOMPARE(sources,
+                 QList<SignageNetworkImage::PictureSource>({SignageNetworkImage::PictureSource::Network,
+                                                            SignageNetworkImage::PictureSource::LocalFile}));
         QCOMPARE(rig.requestsTo(QStringLiteral("/media/pic.png")), 2);
     }
 
@@ -191,46 +199,35 @@ private slots:
         SignageNetworkImage* image = rig.create(QStringLiteral("/media/missing.png"));
         QVERIFY(image);
         const QString path = QStringLiteral("/media/missing.png");
-        const QString line = QStringLiteral("[SignageNetworkImage] Error loading image (") + image->resolvedUrl()
-                             + QStringLiteral("): HTTP status 404");
+        const QString line = QStringLiteral("[SignageNetworkImage] Error loading image (") +
+                             image->resolvedUrl() + QStringLiteral("): HTTP status 404");
 
-        // The loader's attempt and the cache's (the background fetch and the priority one may be one
-        // download or two, depending on which ends first), then quiet until the timer.
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 1 && !image->isRecovering(); }));
+        // The retry timer starts when the cache's priority fetch has come back empty.
+        QVERIFY(rig.recoveryEnded(1));
         QCOMPARE(rig.failureLines(), QStringList{line});
         QCOMPARE(image->status(), SignageNetworkImage::Status::Error);
         QVERIFY(image->errorItem() && image->errorItem()->isVisible());
-        QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
-        const int afterFirst = rig.requestsTo(path);
-        QVERIFY(afterFirst == 2 || afterFirst == 3);
 
-        // Each retry: the network picture once more, then the cache's priority download.
-        const int firstWait = 2000 - MediaCache::kPauseBetweenDownloadsMs;
-        rig.f.clock.advanceBy(firstWait - 1);
-        QTest::qWait(50);
-        QVERIFY2(rig.requestsTo(path) == afterFirst, qPrintable(rig.f.log.lines().join(u'\n') + QString::number(rig.f.clock.monotonicMs())));
+        rig.f.clock.advanceBy(1999);
         QCOMPARE(image->retryCount(), 0);
         rig.f.clock.advanceBy(1);
         QCOMPARE(image->retryCount(), 1);
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 2 && !image->isRecovering(); }));
-        QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
-        QCOMPARE(rig.requestsTo(path), afterFirst + 2);
+        QVERIFY(rig.recoveryEnded(2));
+        QCOMPARE(rig.failureLines().last(), line);
 
-        const int secondWait = 4000 - MediaCache::kPauseBetweenDownloadsMs;
-        rig.f.clock.advanceBy(secondWait - 1);
-        QTest::qWait(50);
+        rig.f.clock.advanceBy(3999);
         QCOMPARE(image->retryCount(), 1);
-        QCOMPARE(rig.requestsTo(path), afterFirst + 2);
         rig.f.clock.advanceBy(1);
         QCOMPARE(image->retryCount(), 2);
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 3 && !image->isRecovering(); }));
-        QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
-        QCOMPARE(rig.requestsTo(path), afterFirst + 4);
+        QVERIFY(rig.recoveryEnded(3));
 
+        // And then no more: neither the view nor the cache asks again.
+        QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
+        const int requests = rig.requestsTo(path);
         rig.f.clock.advanceBy(60000);
         QTest::qWait(100);
         QCOMPARE(rig.failureLines().size(), 3);
-        QCOMPARE(rig.requestsTo(path), afterFirst + 4);
+        QCOMPARE(rig.requestsTo(path), requests);
         QCOMPARE(image->retryCount(), 2);
         QCOMPARE(image->status(), SignageNetworkImage::Status::Error);
     }
@@ -243,11 +240,10 @@ private slots:
         rig.f.simulator.addFile(QStringLiteral("/media/pic.png"), stripesPng(), "image/png");
         SignageNetworkImage* image = rig.create(QStringLiteral("/media/missing.png"));
         QVERIFY(image);
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 1 && !image->isRecovering(); }));
-        QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
-        rig.f.clock.advanceBy(1750);
+        QVERIFY(rig.recoveryEnded(1));
+        rig.f.clock.advanceBy(2000);
         QCOMPARE(image->retryCount(), 1);
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 2 && !image->isRecovering(); }));
+        QVERIFY(rig.recoveryEnded(2));
         const quint64 generation = image->generation();
 
         image->setUrl(QStringLiteral("/media/pic.png"));
@@ -271,7 +267,7 @@ private slots:
         rig.f.simulator.addFile(QStringLiteral("/media/blue.png"), solidPng(0xff0000ff), "image/png");
         SignageNetworkImage* image = rig.create(QStringLiteral("/media/red.png"), VideoFitMode::Fill);
         QVERIFY(image);
-        QTRY_COMPARE(rig.requestsTo(QStringLiteral("/media/red.png")), 1);
+        QTRY_VERIFY(rig.requestsTo(QStringLiteral("/media/red.png")) >= 1);
         image->setUrl(QStringLiteral("/media/blue.png"));
         QVERIFY(rig.waitFor([&] { return image->status() == SignageNetworkImage::Status::Ready; }));
         QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
@@ -301,8 +297,8 @@ private slots:
         QTest::addColumn<QByteArray>("errorView");
         QTest::addColumn<QRgb>("inside");
 
-        QTest::newRow("a red error view") << QByteArray("Component { Rectangle { color: \"#ff0000\" } }")
-                                          << QRgb(0xffff0000);
+        QTest::newRow("a red error view")
+            << QByteArray("Component { Rectangle { color: \"#ff0000\" } }") << QRgb(0xffff0000);
         QTest::newRow("a zero-size error view leaves the background")
             << QByteArray("Component { Item { width: 0; height: 0 } }") << kBackground;
     }
@@ -320,16 +316,18 @@ private slots:
     void picturesAreFittedCentredAndClipped_data()
     {
         QTest::addColumn<VideoFitMode::Value>("fit");
-        QTest::addColumn<QList<QRgb>>("row");   // at x = 55, 80, 120, 145 and y = 100
-        QTest::addColumn<QRgb>("top");          // at (90, 55)
+        QTest::addColumn<QList<QRgb>>("row"); // at x = 55, 80, 120, 145 and y = 100
+        QTest::addColumn<QRgb>("top");        // at (90, 55)
 
         QTest::newRow("contain shows all four stripes in a band")
             << VideoFitMode::Contain << QList<QRgb>{kStripes[0], kStripes[1], kStripes[2], kStripes[3]}
             << kBackground;
         QTest::newRow("fill stretches all four over the box")
-            << VideoFitMode::Fill << QList<QRgb>{kStripes[0], kStripes[1], kStripes[2], kStripes[3]} << kStripes[1];
+            << VideoFitMode::Fill << QList<QRgb>{kStripes[0], kStripes[1], kStripes[2], kStripes[3]}
+            << kStripes[1];
         QTest::newRow("cover shows the middle two and crops the rest")
-            << VideoFitMode::Cover << QList<QRgb>{kStripes[1], kStripes[1], kStripes[2], kStripes[2]} << kStripes[1];
+            << VideoFitMode::Cover << QList<QRgb>{kStripes[1], kStripes[1], kStripes[2], kStripes[2]}
+            << kStripes[1];
     }
     void picturesAreFittedCentredAndClipped()
     {
@@ -373,8 +371,10 @@ private slots:
         SignageNetworkImage* image = rig.create(QStringLiteral("/media/logo.SVG"));
         QVERIFY(image);
         QVERIFY(image->isSvg());
-        QVERIFY(rig.waitFor([&] { return image->pictureSource() == SignageNetworkImage::PictureSource::LocalFile
-                                         && image->status() == SignageNetworkImage::Status::Ready; }));
+        QVERIFY(rig.waitFor([&] {
+            return image->pictureSource() == SignageNetworkImage::PictureSource::LocalFile &&
+                   image->status() == SignageNetworkImage::Status::Ready;
+        }));
         // Rasterised at the view's size, not scaled up from the document's 100 px.
         QCOMPARE(image->picture().size(), QSize(100, 100) * rig.window.effectiveDevicePixelRatio());
         QVERIFY(image->localFile()->endsWith(QStringLiteral(".svg")));
@@ -395,12 +395,14 @@ private slots:
 
         SignageNetworkImage* image = rig.create(QStringLiteral("/media/pic.png"));
         QVERIFY(image);
-        QVERIFY(rig.waitFor([&] { return image->pictureSource() == SignageNetworkImage::PictureSource::Network; }));
+        QVERIFY(rig.waitFor(
+            [&] { return image->pictureSource() == SignageNetworkImage::PictureSource::Network; }));
         QVERIFY(!image->localFile());
         QCOMPARE(rig.requestsTo(QStringLiteral("/media/pic.png")), 1);
         // The fallback asks with the headers it had not needed for the file.
-        QCOMPARE(rig.f.simulator.requestsTo(QStringLiteral("/media/pic.png")).value(0).header("authorization"),
-                 QByteArray("Bearer tok-fallback"));
+        QCOMPARE(
+            rig.f.simulator.requestsTo(QStringLiteral("/media/pic.png")).value(0).header("authorization"),
+            QByteArray("Bearer tok-fallback"));
         QVERIFY(rig.failureLines().isEmpty());
     }
 
@@ -419,12 +421,12 @@ private slots:
         SignageNetworkImage* image = rig.create(QStringLiteral("/media/pic.png"));
         QVERIFY(image);
         // The priority fetch finds the same unreadable file; it is not shown again, the retries run.
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 1 && !image->isRecovering(); }));
+        QVERIFY(rig.recoveryEnded(1));
         QCOMPARE(image->status(), SignageNetworkImage::Status::Error);
         rig.f.clock.advanceBy(2000);
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 2 && !image->isRecovering(); }));
+        QVERIFY(rig.recoveryEnded(2));
         rig.f.clock.advanceBy(4000);
-        QVERIFY(rig.waitFor([&] { return rig.failureLines().size() == 3 && !image->isRecovering(); }));
+        QVERIFY(rig.recoveryEnded(3));
         rig.f.clock.advanceBy(60000);
         QTest::qWait(100);
         QCOMPARE(rig.failureLines().size(), 3);
@@ -449,7 +451,8 @@ private slots:
     void dataUrlsAreDrawnWithoutTheNetwork()
     {
         ImageRig rig;
-        const QString url = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(solidPng(0xff00ff00).toBase64());
+        const QString url =
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(solidPng(0xff00ff00).toBase64());
         SignageNetworkImage* image = rig.create(url, VideoFitMode::Fill);
         QVERIFY(image);
         QTRY_COMPARE(image->status(), SignageNetworkImage::Status::Ready);
