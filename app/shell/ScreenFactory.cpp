@@ -2,10 +2,11 @@
 
 #include "cache/MediaCache.h"
 #include "playback/AnnouncementCard.h"
-#include "playback/ImageItem.h"
 #include "playback/ItemViewFactory.h"
 #include "playback/ItemViewRequest.h"
 #include "playback/PlayerScreen.h"
+#include "playback/SingleMedia.h"
+#include "playback/VideoPreload.h"
 #include "screens/ErrorDetails.h"
 #include "screens/ErrorDetailsDialog.h"
 #include "screens/PairingScreen.h"
@@ -69,6 +70,7 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     MediaCache& cache = m_context.mediaCache();
     services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
     services.clearStorage = [&cache] { (void)cache.clearStorage(); };
+    services.videoPreload = &m_context.videoPreload();
 
     PlayerScreen::Navigation navigation;
     navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
@@ -91,10 +93,22 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
             return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
                                         clock, request.onEnded, parent);
         });
-    ImageServices* images = &m_context.imageServices();
-    factory->setBuilder(ItemViewKind::Image, [&fit, images](const ItemViewRequest& request, QObject* parent) {
-        return new ImageItem(request.identity, request.url, fit, images, parent);
-    });
+    // Pictures, videos and the live stream as video share one view, which switches between them in
+    // place when an item keeps its identity but changes its kind.
+    SingleMedia::Services media{.cache = m_context.mediaCache(),
+                                .preload = m_context.videoPreload(),
+                                .players = m_context.videoPlayers(),
+                                .audio = m_context.audio(),
+                                .fit = fit,
+                                .clock = clock,
+                                .images = &m_context.imageServices()};
+    auto buildMedia = [media](const ItemViewRequest& request, QObject* parent) -> ItemView* {
+        return new SingleMedia(request.kind, request.identity, request.url, request.isVideo, request.onEnded, media,
+                               parent);
+    };
+    factory->setBuilder(ItemViewKind::Image, buildMedia);
+    factory->setBuilder(ItemViewKind::Video, buildMedia);
+    factory->setBuilder(ItemViewKind::LiveVideo, buildMedia);
     return factory;
 }
 
