@@ -279,7 +279,7 @@ void ApiRequest::releaseReply(bool abort)
     if (!m_reply)
         return;
     QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
+    m_reply.clear();
     disconnect(reply, nullptr, this, nullptr);
     if (abort)
         reply->abort();

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QSslError>
 #include <QUrl>
 #include <variant>
@@ -13,7 +15,6 @@
 class Clock;
 class ClockTimer;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QNetworkRequest;
 
 // One request to the management server, as a small job: it ends exactly once with `finished`, holding
@@ -89,7 +90,8 @@ private:
     ClockTimer* m_connectTimer;
     ClockTimer* m_receiveTimer;
     QNetworkAccessManager* m_network = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    // Guarded: the reply belongs to its network manager, which may go first.
+    QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     QList<QSslError> m_sslErrors;
     bool m_finished = false;

@@ -1,0 +1,108 @@
+#include "server/PairingJob.h"
+
+#include "server/ApiRequest.h"
+#include "server/ApiService.h"
+#include "server/PairingService.h"
+#include "state/DeviceTokenStore.h"
+
+using nlohmann::ordered_json;
+
+PairingJob::PairingJob(ApiService& api, DeviceTokenStore& tokens, ordered_json body, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_tokens(tokens)
+    , m_body(std::move(body))
+{
+    const auto code = m_body.find("pairing_code");
+    if (code != m_body.end() && code->is_string())
+        m_code = QString::fromStdString(code->get<std::string>());
+}
+
+PairingJob::~PairingJob()
+{
+    if (m_request) {
+        disconnect(m_request, nullptr, this, nullptr);
+        m_request->cancel();
+    }
+}
+
+void PairingJob::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    attempt(m_code);
+}
+
+void PairingJob::cancel()
+{
+    if (m_finished)
+        return;
+    if (m_request)
+        m_request->cancel(); // ends through onAnswer with kind cancelled
+}
+
+void PairingJob::attempt(const QString& code)
+{
+    m_codesSent << code;
+    m_body["pairing_code"] = code.toStdString();
+    ApiRequest* request = m_api.pairDevice(m_body);
+    m_request = request;
+    connect(request, &ApiRequest::finished, this, [this, request] { onAnswer(request); });
+}
+
+void PairingJob::onAnswer(ApiRequest* request)
+{
+    m_request.clear();
+    if (const RequestFailure* failure = request->failure()) {
+        const QString alternate = PairingService::alternatePairingCode(m_code);
+        if (failure->hasStatus(422) && m_codesSent.size() == 1 && !alternate.isEmpty()) {
+            attempt(alternate);
+            return;
+        }
+        fail(*failure);
+        return;
+    }
+
+    const ApiResponse& response = *request->response();
+    QString token;
+    if (response.body && response.body->is_object()) {
+        const auto data = response.body->find("data");
+        if (data != response.body->end() && data->is_object()) {
+            const auto value = data->find("token");
+            if (value != data->end() && value->is_string())
+                token = QString::fromStdString(value->get<std::string>());
+        }
+    }
+    if (token.isEmpty()) {
+        RequestFailure missing;
+        missing.kind = RequestFailureKind::other;
+        missing.method = request->method();
+        missing.url = request->url();
+        missing.response = response;
+        missing.message = QStringLiteral("The answer carries no device token at data.token");
+        fail(std::move(missing));
+        return;
+    }
+    // Success is reported only once the token is in the store, so the next request carries it.
+    m_tokens.storeDeviceToken(token, [this] {
+        m_succeeded = true;
+        finish();
+    });
+}
+
+void PairingJob::fail(RequestFailure failure)
+{
+    m_message = PairingService::pairingFailureMessage(&failure, m_code);
+    m_failure = std::move(failure);
+    finish();
+}
+
+void PairingJob::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    emit finished();
+    deleteLater();
+}
