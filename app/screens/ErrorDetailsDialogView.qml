@@ -1,0 +1,289 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Velquor
+
+// The error details dialog: title, message, the technical details on demand, copy, close and retry.
+// Everything it shows comes from the ErrorDetailsDialog; taps go back to it.
+Rectangle {
+    id: view
+
+    required property ErrorDetailsDialog screen
+
+    readonly property color errorRed: "#EF4444"
+    readonly property color amber: "#FBBF24"
+    readonly property int margin: 24
+
+    implicitWidth: Math.min(550, Window.width - 32)
+    implicitHeight: Math.min(column.implicitHeight + 2 * margin, Window.height - 32)
+    color: Theme.surface
+    radius: 20
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    // A line icon on a 24-unit grid.
+    component LineIcon: Item {
+        id: icon
+
+        property string path
+        property color color: "white"
+        property real size: 20
+
+        implicitWidth: size
+        implicitHeight: size
+
+        Shape {
+            width: 24
+            height: 24
+            scale: icon.size / 24
+            transformOrigin: Item.TopLeft
+
+            ShapePath {
+                strokeColor: icon.color
+                strokeWidth: 2
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                PathSvg { path: icon.path }
+            }
+        }
+    }
+
+    // In the margin beside the content (mirrored to the left), so it never covers the text.
+    ScrollBar {
+        id: scrollBar
+
+        anchors.top: flick.top
+        anchors.bottom: flick.bottom
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        orientation: Qt.Vertical
+        policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        anchors.margins: view.margin
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: scrollBar
+
+        ColumnLayout {
+            id: column
+
+            width: flick.width
+            spacing: 16
+
+            // Mirrored with the rest: the badge sits at the right, the title to its left.
+            Item {
+                objectName: "titleRow"
+                Layout.fillWidth: true
+                implicitHeight: Math.max(badge.height, title.implicitHeight)
+
+                Rectangle {
+                    id: badge
+
+                    objectName: "errorBadge"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 44
+                    height: 44
+                    radius: 22
+                    color: Qt.rgba(0.94, 0.27, 0.27, 0.15)
+
+                    LineIcon {
+                        anchors.centerIn: parent
+                        size: 24
+                        color: view.errorRed
+                        path: "M 12 2 A 10 10 0 1 0 12 22 A 10 10 0 1 0 12 2 M 12 7 L 12 13 M 12 16.5 L 12 17"
+                    }
+                }
+
+                Label {
+                    id: title
+
+                    anchors.left: badge.right
+                    anchors.leftMargin: 12
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: view.screen.title
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 18
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: view.screen.message
+                color: Qt.rgba(1, 1, 1, 0.85)
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                lineHeight: 1.5
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+
+            Item {
+                objectName: "detailsToggle"
+                Layout.fillWidth: true
+                implicitHeight: toggleRow.implicitHeight + 12
+
+                RowLayout {
+                    id: toggleRow
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    spacing: 6
+
+                    Label {
+                        Layout.fillWidth: true
+                        text: view.screen.toggleText
+                        color: Theme.primary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        font.bold: true
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    LineIcon {
+                        size: 18
+                        color: Theme.primary
+                        path: view.screen.expanded ? "M 6 15 L 12 9 L 18 15" : "M 6 9 L 12 15 L 18 9"
+                    }
+                }
+
+                TapHandler {
+                    onTapped: view.screen.toggleExpanded()
+                }
+            }
+
+            Rectangle {
+                objectName: "detailsBox"
+                visible: view.screen.expanded
+                Layout.fillWidth: true
+                implicitHeight: detailsColumn.implicitHeight + 24
+                color: Theme.pageBackground
+                radius: 12
+                border.color: Qt.rgba(1, 1, 1, 0.1)
+                border.width: 1
+
+                ColumnLayout {
+                    id: detailsColumn
+
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 8
+
+                    TextEdit {
+                        Layout.fillWidth: true
+                        // Technical text reads left to right.
+                        LayoutMirroring.enabled: false
+                        text: view.screen.detailsText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        color: view.amber
+                        selectionColor: Theme.primary
+                        font.family: "monospace"
+                        font.pixelSize: 11
+                        horizontalAlignment: TextEdit.AlignLeft
+                    }
+
+                    Button {
+                        objectName: "copyButton"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        padding: 6
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        onClicked: view.screen.copyDetails()
+
+                        contentItem: RowLayout {
+                            spacing: 6
+                            LineIcon {
+                                size: 16
+                                color: Theme.primary
+                                path: "M 9 9 L 19 9 Q 20 9 20 10 L 20 20 Q 20 21 19 21 L 9 21 Q 8 21 8 20 L 8 10 Q 8 9 9 9 M 5 15 L 4.5 15 Q 4 15 4 14 L 4 4.5 Q 4 4 4.5 4 L 14 4 Q 15 4 15 5 L 15 5.5"
+                            }
+                            Label {
+                                text: "نسخ التفاصيل"
+                                color: Theme.primary
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 12
+                                font.bold: true
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 8
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                Button {
+                    objectName: "closeButton"
+                    flat: true
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    onClicked: view.screen.closeDialog()
+
+                    contentItem: Label {
+                        text: "إغلاق"
+                        color: Theme.primary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+
+                Button {
+                    objectName: "retryButton"
+                    visible: view.screen.hasRetry
+                    highlighted: true
+                    horizontalPadding: 18
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    onClicked: view.screen.retry()
+
+                    background: Rectangle {
+                        implicitHeight: 40
+                        radius: 10
+                        color: Theme.primary
+                    }
+                    contentItem: RowLayout {
+                        spacing: 8
+                        LineIcon {
+                            size: 18
+                            color: "white"
+                            path: "M 20 12 A 8 8 0 1 1 17.7 6.3 M 20 4 L 20 8.5 L 15.5 8.5"
+                        }
+                        Label {
+                            text: "إعادة المحاولة"
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            font.bold: true
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
