@@ -1,5 +1,6 @@
 #include "shell/AppLauncher.h"
 
+#include "screens/ErrorDetailsDialog.h"
 #include "screens/SplashScreen.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
@@ -42,9 +43,10 @@ void AppLauncher::installErrorHandlers(QQmlApplicationEngine& engine)
             m_context->api().resetConnectionPool();
     };
     hooks.hasCurrentScreen = [this] { return m_pages->currentScreen() != nullptr; };
-    hooks.isErrorDialogOpen = [] { return false; };
-    hooks.showErrorDetails = [](const QString& title, const QString& message, const QString&) {
-        Log::write(u"SystemError", title + QStringLiteral(": ") + message);
+    hooks.isErrorDialogOpen = [] { return ErrorDetailsDialog::isErrorDialogOpen(); };
+    hooks.showErrorDetails = [this](const QString& title, const QString& message, const QString& details) {
+        if (const Screen* over = m_pages->currentScreen())
+            showErrorDetailsDialog(*m_pages, *m_snackBar, *over, ErrorDetails(details), message, {}, title);
     };
     auto containment = std::make_unique<ErrorContainment>(std::move(hooks));
     containment->installMessageHandler();
