@@ -22,17 +22,16 @@ const AnnouncementCardLayout::Measures& AnnouncementCardLayout::measuresFor(bool
     return compact ? kCompact : kLarge;
 }
 
-void AnnouncementCardLayout::setAvailableSize(double width, double height)
+void AnnouncementCardLayout::setAvailableSize(const QSizeF& size)
 {
-    if (width == m_width && height == m_height)
+    if (size == m_size)
         return;
-    m_width = width;
-    m_height = height;
-    m_compact = isCompactSpace(width, height);
+    m_size = size;
+    m_compact = isCompactSpace(size.width(), size.height());
     emit changed();
 }
 
 double AnnouncementCardLayout::cardWidth() const
 {
-    return std::clamp(m_width - 2 * outerMarginX(), 0.0, kMaxCardWidth);
+    return std::clamp(m_size.width() - 2 * outerMarginX(), 0.0, kMaxCardWidth);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
 // The measures of an announcement card for the space it is given: compact below 400 points of height
@@ -9,6 +10,7 @@ class AnnouncementCardLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by its announcement card")
+    Q_PROPERTY(QSizeF availableSize READ availableSize WRITE setAvailableSize NOTIFY changed)
     Q_PROPERTY(bool compact READ isCompact NOTIFY changed)
     Q_PROPERTY(double outerMarginX READ outerMarginX NOTIFY changed)
     Q_PROPERTY(double outerMarginY READ outerMarginY NOTIFY changed)
@@ -47,8 +49,9 @@ public:
     [[nodiscard]] static bool isCompactSpace(double width, double height);
     [[nodiscard]] static const Measures& measuresFor(bool compact);
 
-    // Called by the view whenever the space given to the card changes.
-    Q_INVOKABLE void setAvailableSize(double width, double height);
+    // The space given to the card; the view binds it to its size.
+    [[nodiscard]] QSizeF availableSize() const { return m_size; }
+    void setAvailableSize(const QSizeF& size);
 
     [[nodiscard]] bool isCompact() const { return m_compact; }
     [[nodiscard]] double outerMarginX() const { return measures().outerMarginX; }
@@ -72,7 +75,6 @@ signals:
 private:
     [[nodiscard]] const Measures& measures() const { return measuresFor(m_compact); }
 
-    double m_width = 0;
-    double m_height = 0;
-    bool m_compact = false;
+    QSizeF m_size;
+    bool m_compact = true;
 };

@@ -8,12 +8,15 @@ Item {
     id: root
 
     required property AnnouncementCard view
-    readonly property AnnouncementCardLayout metrics: view.layout
+    readonly property AnnouncementCardLayout metrics: root.view.layout
 
     clip: true
-    onWidthChanged: metrics.setAvailableSize(width, height)
-    onHeightChanged: metrics.setAvailableSize(width, height)
-    Component.onCompleted: metrics.setAvailableSize(width, height)
+
+    Binding {
+        target: root.metrics
+        property: "availableSize"
+        value: Qt.size(root.width, root.height)
+    }
 
     // 1. The background: centred slightly above the middle, clamped at its edge.
     Shape {

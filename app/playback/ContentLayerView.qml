@@ -7,19 +7,19 @@ import Velquor
 Item {
     id: root
 
-    required property ContentLayer layer
+    required property ContentLayer contentLayer
 
     Text {
         anchors.centerIn: parent
-        visible: root.layer.mode === ContentLayer.EmptyNotice
-        text: root.layer.emptyNotice
+        visible: root.contentLayer.mode === ContentLayer.EmptyNotice
+        text: root.contentLayer.emptyNotice
         color: Qt.rgba(1, 1, 1, 0.38)
         font.family: Theme.fontFamily
         font.pixelSize: 18
     }
 
     Repeater {
-        model: root.layer.views
+        model: root.contentLayer.views
 
         Loader {
             id: host

@@ -36,7 +36,7 @@ Item {
     // 2. The current playlist item, the live stream or the empty-playlist notice.
     ContentLayerView {
         anchors.fill: parent
-        layer: content.screen.content
+        contentLayer: content.screen.content
     }
 
     // 3. and 4. Clock and live badge.

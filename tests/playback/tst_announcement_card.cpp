@@ -195,7 +195,7 @@ private slots:
         QFETCH(double, titleSize);
         QFETCH(double, cardWidth);
         AnnouncementCardLayout layout;
-        layout.setAvailableSize(width, height);
+        layout.setAvailableSize(QSizeF(width, height));
         QCOMPARE(layout.isCompact(), compact);
         QCOMPARE(layout.titleSize(), titleSize);
         QCOMPARE(layout.cardWidth(), cardWidth);
