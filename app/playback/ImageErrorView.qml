@@ -19,12 +19,12 @@ Rectangle {
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
-            // The upper half of a picture frame, torn along a zigzag, and the lower half apart from it.
+            // A picture frame with its sun, torn along a zigzag into an upper and a lower half.
             PathSvg {
                 path: "M 3 11.5 L 3 5 Q 3 3 5 3 L 19 3 Q 21 3 21 5 L 21 9.5 L 18 11 L 14.5 8 L 10.5 11.5 L 7 8.5 Z "
-                      + "M 3 15 L 7 11.8 L 10.5 14.8 L 14.5 11.3 L 18 14.3 L 21 12.8 L 21 19 Q 21 21 19 21 "
+                      + "M 3 15.5 L 7 12.3 L 10.5 15.3 L 14.5 11.8 L 18 14.8 L 21 13.3 L 21 19 Q 21 21 19 21 "
                       + "L 5 21 Q 3 21 3 19 Z "
-                      + "M 6.5 18.5 L 9.5 16 L 12 18 L 15 15.5 L 17.5 18"
+                      + "M 16.8 4.6 A 1.2 1.2 0 1 0 16.8 7 A 1.2 1.2 0 1 0 16.8 4.6"
             }
         }
     }
