@@ -25,3 +25,5 @@ velquor_uses_test_videos(tst_media_video_player)
 velquor_add_test(tst_single_media_view SOURCES tst_single_media_view.cpp FakeVideoPlayer.h VideoTestRig.h
                  LIBS ManagementSimulator Qt6::Quick NEEDS_DISPLAY TIMEOUT 120)
 velquor_uses_test_videos(tst_single_media_view)
+velquor_add_test(tst_media_views_wiring SOURCES tst_media_views_wiring.cpp TIMEOUT 120)
+velquor_uses_test_videos(tst_media_views_wiring)
