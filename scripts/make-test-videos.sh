@@ -30,7 +30,7 @@ encode() { # encode OUT SIZE SECONDS SOURCE FREQUENCY [extra ffmpeg output optio
 }
 
 encode clip-1080p-a.mp4 1920x1080 3 testsrc2 440 -movflags +faststart
-encode clip-1080p-b.mp4 1920x1080 2 smptehdbars 550 -movflags +faststart
+encode clip-1080p-b.mp4 1920x1080 2 testsrc 550 -movflags +faststart
 encode clip-1080p-c.mp4 1920x1080 4 rgbtestsrc 660 -movflags +faststart
 encode clip-720p.mp4 1280x720 3 testsrc 770 -movflags +faststart
 encode clip-480p.mp4 854x480 5 smptebars 880 -movflags +faststart

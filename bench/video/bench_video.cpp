@@ -12,16 +12,30 @@
 //   cold         a new player per item on the hidden output, raised at its first frame
 //   prewarm      the next item's new player opened and paused at 0 ahead of time, raised at the advance
 //   reuse        prewarm with two players that swap roles instead of being recreated
+//   app          the player's own views: a new SingleMedia per item, the next video prepared by VideoPreload
+//   app-cold     the same without preparing: each item opens its file when its turn comes
 //   loop         one clip looping on the backend's own loop: frame gaps and empty frames at each loop
 //   churn        N players opened, played to their first frame and destroyed: resident memory
 //   churn-reuse  the same with one player whose source is replaced N times
 //   cpu          one 1080p clip looping for --seconds: CPU share of one core and frames presented
+
+#include "adapters/SystemClock.h"
+#include "cache/CacheFileName.h"
+#include "cache/MediaCache.h"
+#include "platform/PreferenceStore.h"
+#include "playback/MediaVideoPlayerFactory.h"
+#include "playback/SingleMedia.h"
+#include "playback/VideoPlayer.h"
+#include "playback/VideoPreload.h"
+#include "state/AudioSettings.h"
+#include "state/VideoFitSetting.h"
 
 #include <QAudioOutput>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QMutex>
@@ -29,6 +43,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
@@ -175,6 +190,58 @@ QVideoSink* route(Player& p, QVideoSink* output)
         p.media->setVideoOutput(p.ownSink.get());
     return p.ownSink.get();
 }
+
+class MemoryPreferences : public PreferenceStore {
+public:
+    [[nodiscard]] std::optional<QVariant> value(const QString& key) const override
+    {
+        return m_values.contains(key) ? std::optional<QVariant>(m_values.value(key)) : std::nullopt;
+    }
+    bool setValue(const QString& key, const QVariant& value) override
+    {
+        m_values.insert(key, value);
+        return true;
+    }
+    bool remove(const QString& key) override { return m_values.remove(key) > 0; }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+// What the player screen gives its video views, with the clips already in a media cache of their own.
+struct AppRig {
+    explicit AppRig(const QStringList& clips)
+        : audio(preferences)
+        , fit(preferences)
+        , cache(clock, MediaCache::Sources{[] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}})
+        , players(clock)
+        , preload(cache, players, audio)
+    {
+        cache.setStorageLocations(
+            {dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp"))});
+        cache.ensureReady();
+        for (const QString& clip : clips) {
+            const QString url = QStringLiteral("http://127.0.0.1:9/media/") + QFileInfo(clip).fileName();
+            QFile::copy(clip, QDir(cache.directory()).filePath(cacheFileName(cache.cacheKey(url), false)));
+            urls.append(url);
+        }
+        audio.setVolume(0.0);
+    }
+    SingleMedia::Services services()
+    {
+        return SingleMedia::Services{cache, preload, players, audio, fit, clock, nullptr};
+    }
+
+    QTemporaryDir dir;
+    SystemClock clock;
+    MemoryPreferences preferences;
+    AudioSettings audio;
+    VideoFitSetting fit;
+    MediaCache cache;
+    MediaVideoPlayerFactory players;
+    VideoPreload preload;
+    QStringList urls;
+};
 
 class Bench : public QObject {
 public:
@@ -335,6 +402,111 @@ public:
         m_done();
     }
 
+    // ---- app: SingleMedia views, as the content layer makes them
+    void runApp(bool prewarm, std::function<void()> done)
+    {
+        m_mode = prewarm ? QStringLiteral("app") : QStringLiteral("app-cold");
+        m_done = std::move(done);
+        m_index = 0;
+        m_failures = 0;
+        m_notReady = 0;
+        m_latencies.clear();
+        m_app = std::make_unique<AppRig>(m_clips);
+        m_appPrewarm = prewarm;
+        m_outputs[0]->setVisible(false);
+        m_outputs[1]->setVisible(false);
+        m_viewComponent = std::make_unique<QQmlComponent>(
+            m_view.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velquor/playback/SingleMediaView.qml")));
+        showAppItem(0);
+        if (m_appPrewarm)
+            m_app->preload.prepare(m_app->urls.at(1 % m_app->urls.size()));
+        QTimer::singleShot(m_itemMs, this, [this] { advanceApp(); });
+    }
+
+    void showAppItem(int index)
+    {
+        const QString url = m_app->urls.at(index % m_app->urls.size());
+        auto* media = new SingleMedia(ItemViewKind::Video, QStringLiteral("media_%1").arg(index), url, true,
+                                      {}, m_app->services());
+        QObject* object = m_viewComponent->createWithInitialProperties(
+            {{QStringLiteral("view"), QVariant::fromValue<QObject*>(media)}});
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item) {
+            std::fprintf(stderr, "%s\n", qPrintable(m_viewComponent->errorString()));
+            QCoreApplication::exit(2);
+            return;
+        }
+        media->setParent(item);
+        item->setParentItem(m_host);
+        item->setSize(m_host->size());
+        m_appItems.append(item);
+        m_appMedia = media;
+    }
+
+    void advanceApp()
+    {
+        if (m_index >= m_transitions) {
+            finishApp();
+            return;
+        }
+        if (m_index == 10)
+            m_rssAfter10 = rssMiB();
+        ++m_index;
+        m_probe.reset();
+        m_advanceNs = nowNs();
+        const bool wasPrepared = m_app->preload.preparedCount() > 0;
+        showAppItem(m_index);
+        if (m_appPrewarm && !wasPrepared)
+            ++m_notReady;
+        if (m_appPrewarm)
+            m_app->preload.prepare(m_app->urls.at((m_index + 1) % m_app->urls.size()));
+        pollApp();
+    }
+
+    void pollApp()
+    {
+        // The new view shows its clip once its sink holds a picture; the probe then waits for the swap.
+        auto* sink = qobject_cast<QVideoSink*>(m_appMedia->videoSinkObject());
+        if (!m_probe.armed() && m_appMedia->showsVideo() && sink && sink->videoFrame().isValid())
+            m_probe.arm(m_view);
+        if (!m_probe.presented()) {
+            if (nowNs() - m_advanceNs > 5'000'000'000LL) {
+                ++m_failures;
+            } else {
+                QTimer::singleShot(1, this, [this] { pollApp(); });
+                return;
+            }
+        } else {
+            m_latencies.push_back(static_cast<double>(m_probe.presentedNs() - m_advanceNs) / 1e6);
+        }
+        // The old view goes after the cross-fade; everything but the newest is discarded.
+        QTimer::singleShot(250, this, [this] {
+            while (m_appItems.size() > 1)
+                delete m_appItems.takeFirst();
+        });
+        const qint64 spent = (nowNs() - m_advanceNs) / 1'000'000;
+        QTimer::singleShot(std::max<qint64>(1, m_itemMs - spent), this, [this] { advanceApp(); });
+    }
+
+    void finishApp()
+    {
+        qDeleteAll(m_appItems);
+        m_appItems.clear();
+        m_app->preload.releaseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double rssEnd = rssMiB();
+        std::printf("mode %-8s transitions %d, item %d ms, failures %d, next not prepared at advance %d\n",
+                    qPrintable(m_mode), m_index, m_itemMs, m_failures, m_notReady);
+        printStats("  advance -> first frame presented", m_latencies);
+        std::printf("  RSS after 10: %.1f MiB, after %d: %.1f MiB; players alive at the end: %d\n",
+                    m_rssAfter10, m_index, rssEnd, VideoPlayer::liveCount());
+        std::fflush(stdout);
+        m_app.reset();
+        m_outputs[0]->setVisible(true);
+        m_outputs[1]->setVisible(true);
+        m_done();
+    }
+
     // ---- loop: the backend's own looping
     void runLoop(const QString& clip, int seconds, std::function<void()> done)
     {
@@ -472,6 +644,11 @@ private:
     QQuickItem* m_outputs[2] = {nullptr, nullptr};
     QQuickItem* m_host = nullptr;
     std::unique_ptr<Player> m_players[2];
+    std::unique_ptr<AppRig> m_app;
+    bool m_appPrewarm = false;
+    std::unique_ptr<QQmlComponent> m_viewComponent;
+    QList<QQuickItem*> m_appItems;
+    SingleMedia* m_appMedia = nullptr;
     int m_slot = 0;
     int m_waitingSlot = -1;
     int m_index = 0;
@@ -507,7 +684,7 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("media"), QStringLiteral("Directory from make-test-videos.sh"),
                       QStringLiteral("dir")});
     parser.addOption({QStringLiteral("mode"),
-                      QStringLiteral("single|cold|prewarm|reuse|app|loop|churn|cpu|all"),
+                      QStringLiteral("single|cold|prewarm|reuse|app|app-cold|loop|churn|churn-reuse|cpu|all"),
                       QStringLiteral("mode"), QStringLiteral("all")});
     parser.addOption({QStringLiteral("transitions"), QStringLiteral("Transitions per mode"),
                       QStringLiteral("n"), QStringLiteral("500")});
@@ -561,9 +738,10 @@ int main(int argc, char* argv[])
     QString mode = parser.value(QStringLiteral("mode"));
     QStringList modes =
         mode == QStringLiteral("all")
-            ? QStringList{QStringLiteral("single"), QStringLiteral("cold"), QStringLiteral("prewarm"),
-                          QStringLiteral("reuse"),  QStringLiteral("loop"), QStringLiteral("cpu"),
-                          QStringLiteral("churn")}
+            ? QStringList{QStringLiteral("single"),     QStringLiteral("cold"), QStringLiteral("prewarm"),
+                          QStringLiteral("reuse"),      QStringLiteral("app"),  QStringLiteral("app-cold"),
+                          QStringLiteral("loop"),       QStringLiteral("cpu"),  QStringLiteral("churn"),
+                          QStringLiteral("churn-reuse")}
             : mode.split(QLatin1Char(','));
 
     std::function<void()> next;
@@ -578,6 +756,8 @@ int main(int argc, char* argv[])
             bench.runLoop(media.filePath(QStringLiteral("clip-1080p-b.mp4")), seconds, then);
         else if (m == QStringLiteral("cpu"))
             bench.runCpu(media.filePath(QStringLiteral("clip-1080p-a.mp4")), seconds, then);
+        else if (m == QStringLiteral("app") || m == QStringLiteral("app-cold"))
+            bench.runApp(m == QStringLiteral("app"), then);
         else if (m == QStringLiteral("churn"))
             bench.runChurn(parser.value(QStringLiteral("transitions")).toInt(), false, then);
         else if (m == QStringLiteral("churn-reuse"))
