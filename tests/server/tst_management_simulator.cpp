@@ -1,0 +1,284 @@
+#include "ManagementSimulator.h"
+#include "SampleContent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray contentRange;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+// One plain request through Qt's client; the simulator is what is under test here.
+Answer fetch(QNetworkAccessManager& network, const QUrl& url, const QByteArray& method = "GET",
+             const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {})
+{
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
+        return {};
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.contentType = reply->rawHeader("Content-Type");
+    answer.contentRange = reply->rawHeader("Content-Range");
+    answer.body = reply->readAll();
+    answer.error = reply->error();
+    return answer;
+}
+
+// The request line exactly as given, so no client tidies the path first. The simulator runs on this
+// thread, so the socket is driven by the event loop, never by blocking waits.
+Answer fetchRaw(quint16 port, const QByteArray& target)
+{
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000))
+        return {};
+    Answer answer;
+    answer.status = received.mid(9, 3).toInt();
+    answer.body = received.mid(received.indexOf("\r\n\r\n") + 4);
+    return answer;
+}
+
+} // namespace
+
+class TestManagementSimulator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void servesFilesWithTheirContentTypes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("png in memory") << "/media/a.png" << QByteArray("image/png");
+        QTest::newRow("jpeg in memory") << "/media/b.JPG" << QByteArray("image/jpeg");
+        QTest::newRow("video from the media directory") << "/media/clip.mp4" << QByteArray("video/mp4");
+        QTest::newRow("file in a subdirectory")
+            << "/media/sub/page.html" << QByteArray("text/html; charset=utf-8");
+    }
+    void servesFilesWithTheirContentTypes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, contentType);
+        QTemporaryDir media;
+        QDir(media.path()).mkpath(QStringLiteral("sub"));
+        for (const QString& name : {QStringLiteral("clip.mp4"), QStringLiteral("sub/page.html")}) {
+            QFile file(media.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("bytes of " + name.toUtf8());
+        }
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.setMediaDirectory(media.path());
+        simulator.addFile(QStringLiteral("/media/a.png"), "png bytes");
+        simulator.addFile(QStringLiteral("/media/b.JPG"), "jpeg bytes");
+        QNetworkAccessManager network;
+        const Answer answer = fetch(network, simulator.url(path));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.contentType, contentType);
+        QVERIFY(!answer.body.isEmpty());
+    }
+
+    void keepsFilesInsideTheMediaDirectory_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("dot dot") << QByteArray("/media/../outside.txt");
+        QTest::newRow("encoded dot dot") << QByteArray("/media/%2e%2e/outside.txt");
+        QTest::newRow("link that points out") << QByteArray("/media/link.txt");
+        QTest::newRow("the directory itself") << QByteArray("/media/");
+    }
+    void keepsFilesInsideTheMediaDirectory()
+    {
+        QFETCH(QByteArray, target);
+        QTemporaryDir root;
+        QDir(root.path()).mkpath(QStringLiteral("media"));
+        QFile outside(root.filePath(QStringLiteral("outside.txt")));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("secret");
+        outside.close();
+        QFile::link(outside.fileName(), root.filePath(QStringLiteral("media/link.txt")));
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.setMediaDirectory(root.filePath(QStringLiteral("media")));
+        const Answer answer = fetchRaw(simulator.port(), target);
+        QCOMPARE(answer.status, 404);
+        QVERIFY(!answer.body.contains("secret"));
+    }
+
+    void answersRanges_data()
+    {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentRange");
+        QTest::newRow("first bytes") << QByteArray("bytes=0-3") << 206 << QByteArray("0123")
+                                     << QByteArray("bytes 0-3/10");
+        QTest::newRow("from an offset to the end")
+            << QByteArray("bytes=6-") << 206 << QByteArray("6789") << QByteArray("bytes 6-9/10");
+        QTest::newRow("the last bytes")
+            << QByteArray("bytes=-2") << 206 << QByteArray("89") << QByteArray("bytes 8-9/10");
+        QTest::newRow("end past the size is cut")
+            << QByteArray("bytes=8-99") << 206 << QByteArray("89") << QByteArray("bytes 8-9/10");
+        QTest::newRow("start past the size")
+            << QByteArray("bytes=10-") << 416 << QByteArray() << QByteArray("bytes */10");
+        QTest::newRow("no range gives it all")
+            << QByteArray() << 200 << QByteArray("0123456789") << QByteArray();
+    }
+    void answersRanges()
+    {
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentRange);
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.addFile(QStringLiteral("/media/v.mp4"), "0123456789");
+        QNetworkAccessManager network;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!range.isEmpty())
+            headers.append({QByteArray("Range"), range});
+        const Answer answer =
+            fetch(network, simulator.url(QStringLiteral("/media/v.mp4")), "GET", {}, headers);
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body, body);
+        QCOMPARE(answer.contentRange, contentRange);
+    }
+
+    void scriptedRoutesRunOutAndQueue()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        const QString path = ManagementSimulator::kCheckUpdatePath;
+        SimulatedResponse twice = SimulatedResponse::json(503, {{"n", 1}});
+        twice.repeat = 2;
+        simulator.setRoute("GET", path, twice);
+        SimulatedResponse once = SimulatedResponse::json(500, {{"n", 2}});
+        once.repeat = 1;
+        simulator.appendRoute("GET", path, once);
+        QNetworkAccessManager network;
+        QList<int> statuses;
+        for (int i = 0; i < 4; ++i)
+            statuses << fetch(network, simulator.url(path)).status;
+        QCOMPARE(statuses, (QList<int>{503, 503, 500, 200}));
+
+        simulator.setRouteHandler("POST", QStringLiteral("/echo"), [](const RecordedRequest& request) {
+            return SimulatedResponse::raw(201, "text/plain",
+                                          request.body + request.query.queryItemValue(u"x"_qs).toUtf8());
+        });
+        const Answer echo = fetch(network, simulator.url(QStringLiteral("/echo?x=!")), "POST", "hi");
+        QCOMPARE(echo.status, 201);
+        QCOMPARE(echo.body, QByteArray("hi!"));
+    }
+
+    void recordsEveryRequest()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        QNetworkAccessManager network;
+        (void)fetch(network, simulator.url(QStringLiteral("/api/v1/device/sync?revision=3")), "GET", {},
+                    {{QByteArray("X-Device-UUID"), QByteArray("u-1")}});
+        (void)fetch(network, simulator.url(ManagementSimulator::kPairPath), "POST", R"({"pairing_code":"X"})",
+                    {{QByteArray("Content-Type"), QByteArray("application/json")}});
+        const QList<RecordedRequest> all = simulator.requests();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(0).method, QByteArray("GET"));
+        QCOMPARE(all.at(0).path, ManagementSimulator::kSyncPath);
+        QCOMPARE(all.at(0).query.queryItemValue(QStringLiteral("revision")), QStringLiteral("3"));
+        QCOMPARE(all.at(0).header("x-device-uuid"), QByteArray("u-1"));
+        QVERIFY(all.at(1).jsonBody() == ordered_json({{"pairing_code", "X"}}));
+        QCOMPARE(simulator.requestsTo(ManagementSimulator::kPairPath).size(), 1);
+        // Both went over one kept-alive connection.
+        QCOMPARE(all.at(0).connectionId, all.at(1).connectionId);
+        QCOMPARE(simulator.connectionCount(), 1);
+        simulator.clearRequests();
+        QVERIFY(simulator.requests().isEmpty());
+    }
+
+    void guardsTheDeviceRoutes_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<bool>("deviceKnown");
+        QTest::addColumn<int>("status");
+        QTest::newRow("without token") << false << true << 401;
+        QTest::newRow("with the issued token") << true << true << 200;
+        QTest::newRow("device removed") << true << false << 404;
+    }
+    void guardsTheDeviceRoutes()
+    {
+        QFETCH(bool, withToken);
+        QFETCH(bool, deviceKnown);
+        QFETCH(int, status);
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.setDeviceKnown(deviceKnown);
+        simulator.setNeedsSync(true);
+        simulator.setRevision(7);
+        simulator.setOtaUpdate(ordered_json{{"operation_id", 5}});
+        QList<QPair<QByteArray, QByteArray>> headers{
+            {QByteArray("Content-Type"), QByteArray("application/json")}};
+        if (withToken)
+            headers.append({QByteArray("Authorization"), "Bearer " + simulator.issuedToken().toUtf8()});
+        QNetworkAccessManager network;
+        const Answer answer =
+            fetch(network, simulator.url(ManagementSimulator::kHeartbeatPath), "POST", "{}", headers);
+        QCOMPARE(answer.status, status);
+        if (status == 200) {
+            const auto body = ordered_json::parse(answer.body.toStdString());
+            QVERIFY(body["data"]["server_revision"] == 7);
+            QVERIFY(body["data"]["needs_sync"] == true);
+            QVERIFY(body["data"]["ota_update"]["operation_id"] == 5);
+        }
+    }
+
+    void sampleContentDescribesWhatItServes()
+    {
+        QTemporaryDir media;
+        QFile video(media.filePath(SampleContent::kVideoFileName));
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        video.write("not really a video");
+        video.close();
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        const QStringList served = SampleContent::install(simulator, media.path(), 3);
+        QCOMPARE(served.size(), 4);
+        simulator.setRequireToken(false);
+        QNetworkAccessManager network;
+        const Answer sync = fetch(network, simulator.url(ManagementSimulator::kSyncPath));
+        const auto body = ordered_json::parse(sync.body.toStdString());
+        QVERIFY(body["data"]["revision"] == 3);
+        const auto& items = body["data"]["configuration"]["playlist"]["items"];
+        QCOMPARE(static_cast<int>(items.size()), 5); // three pictures, the video, the announcement
+        QVERIFY(items.back()["type"] == "announcement");
+        for (const QString& path : served) {
+            const Answer file = fetch(network, simulator.url(path));
+            QCOMPARE(file.status, 200);
+            QVERIFY(file.contentType.startsWith("image/") || file.contentType == "video/mp4");
+        }
+        const Answer picture = fetch(network, simulator.url(served.first()));
+        QVERIFY(picture.body.startsWith("\x89PNG"));
+    }
+};
+
+QTEST_MAIN(TestManagementSimulator)
+#include "tst_management_simulator.moc"
