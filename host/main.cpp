@@ -55,8 +55,9 @@ int main(int argc, char* argv[])
     platform.window = &window;
     platform.clock = &clock;
 
-    QQmlApplicationEngine engine;
+    // The launcher outlives the engine: QML views hold on to its screens until the engine is gone.
     AppLauncher launcher(platform);
+    QQmlApplicationEngine engine;
     QObject::connect(&launcher, &AppLauncher::failed, &app, [] { QCoreApplication::exit(1); });
     QObject::connect(&launcher, &AppLauncher::loaded, &app, [&engine, &window] {
         if (auto* quickWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0)))

@@ -22,8 +22,8 @@ private slots:
         TestProfile profile; // start-up opens the media cache in the profile's data folder
         LogCapture log;
         FakePlatform platform;
-        QQmlApplicationEngine engine;
         AppLauncher launcher(platform.services());
+        QQmlApplicationEngine engine;
         QSignalSpy loaded(&launcher, &AppLauncher::loaded);
         QSignalSpy failed(&launcher, &AppLauncher::failed);
         launcher.start(engine);
