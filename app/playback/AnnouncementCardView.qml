@@ -183,7 +183,8 @@ Item {
                         color: root.view.textColor
                         font.family: Theme.fontFamily
                         font.pixelSize: root.metrics.titleSize
-                        font.weight: Font.Black
+                        // Cairo ships up to ExtraBold; asking for Black makes Qt embolden it with seams.
+                        font.weight: Font.ExtraBold
                         lineHeight: 1.3
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter

@@ -4,7 +4,6 @@
 #include "ManagementSimulator.h"
 #include "PlaybackFixtures.h"
 #include "playback/AnnouncementCard.h"
-#include "playback/ImageItem.h"
 #include "playback/ItemViewFactory.h"
 #include "playback/ItemViewRequest.h"
 #include "playback/PlayerScreen.h"
@@ -122,15 +121,11 @@ struct PlayerHarness {
 
         auto views = std::make_unique<ItemViewFactory>();
         Clock& clock = platform.clock;
-        VideoFitSetting& fit = context.videoFit();
         views->setBuilder(
             ItemViewKind::Announcement, [&clock](const ItemViewRequest& request, QObject* parent) {
                 return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
                                             clock, request.onEnded, parent);
             });
-        views->setBuilder(ItemViewKind::Image, [&fit](const ItemViewRequest& request, QObject* parent) {
-            return new ImageItem(request.identity, request.url, fit, nullptr, parent);
-        });
         return new PlayerScreen(std::move(services), std::move(navigation), std::move(views));
     }
 
