@@ -6,6 +6,7 @@
 #include "playback/AnnouncementCard.h"
 #include "playback/ContentLayer.h"
 #include "playback/PlayerScreen.h"
+#include "screens/PinLockDialog.h"
 #include "screens/ServerSilenceDialog.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
@@ -13,6 +14,7 @@
 #include "shell/ScreenFactory.h"
 #include "state/PreferenceKeys.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -170,6 +172,43 @@ private slots:
         QCOMPARE(card->layout()->isCompact(), compact);
         QCOMPARE(card->fadeIn(), 1.0);
         QCOMPARE(view.ui.grab(shotName("announcement", width, height)), QSize(width, height));
+    }
+
+    void menuKeyOpensThePinLockThroughTheWindow()
+    {
+        PlayerView view(announcementOnly());
+        QVERIFY(view.ui.load(1280, 720));
+        QVERIFY(view.settle());
+        view.ui.settle(200);
+        QTest::keyClick(view.ui.window(), Qt::Key_Menu);
+        QTRY_VERIFY(qobject_cast<PinLockDialog*>(view.ui.pages->currentScreen()));
+    }
+
+    void startOverEmptiesTheMediaCacheAndLeadsToTheServerAddressPage()
+    {
+        PlayerView view(SampleContent::screenConfiguration(
+            1, {QStringLiteral("/media/sample-1.png"), QStringLiteral("/media/sample-2.jpg")}, QString()));
+        QVERIFY(view.ui.load(1280, 720));
+        QVERIFY(view.settle());
+        MediaCache& cache = view.ui.context->mediaCache();
+        // The downloads pause 250 ms between files on the clock.
+        QTRY_VERIFY(
+            cache.isCached(view.simulator.baseUrlText() + QStringLiteral("/media/sample-2.jpg"), true) ||
+            (view.ui.platform.clock.advanceBy(250), false));
+        QVERIFY(!QDir(cache.directory()).entryList(QDir::Files).isEmpty());
+
+        view.player->restartNow();
+        auto* dialog = qobject_cast<ServerSilenceDialog*>(view.ui.pages->currentScreen());
+        QVERIFY(dialog);
+        view.simulator.clearRequests();
+        dialog->startOver();
+        QTRY_COMPARE(QString::fromLatin1(view.ui.pages->currentPage()->metaObject()->className()),
+                     QStringLiteral("ServerAddressDialog"));
+        QVERIFY(QDir(cache.directory()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!view.ui.platform.secureStore.stored(PreferenceKeys::deviceToken));
+        view.ui.settle(300);
+        QCOMPARE(view.ui.grab(shotName("after-start-over", 1280, 720)), QSize(1280, 720));
+        QCOMPARE(view.simulator.requests().size(), 0);
     }
 
     void fitBanner()
