@@ -11,6 +11,9 @@ function(velquor_uses_test_videos name)
     if(TEST ${name})
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VELQUOR_TEST_VIDEOS=${velquor_test_videos}")
         set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED test_videos)
+        # Real decoding pipelines report errors on their own schedule; run alone, a busy machine
+        # cannot push them past the test's waits.
+        set_property(TEST ${name} PROPERTY RUN_SERIAL TRUE)
     endif()
 endfunction()
 
