@@ -12,6 +12,7 @@
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
 #include "adapters/WebEngineViewEngine.h"
+#include "playback/MediaVideoPlayerFactory.h"
 #include "shell/AppLauncher.h"
 #include "shell/GuardedApplication.h"
 #include "shell/Log.h"
@@ -21,6 +22,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any thread exists: decoded video frames must go back to the system when freed.
+    MediaVideoPlayerFactory::tuneProcessAllocator();
     // The web engine must be set up before the application object exists.
     WebEngineViewEngine::initializeBeforeApplication();
     QCoreApplication::setOrganizationName(QStringLiteral("Velquor"));
