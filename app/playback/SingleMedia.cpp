@@ -153,7 +153,8 @@ void SingleMedia::onPlayerState(VideoPlayer* player)
     if (player != m_current)
         return;
     refreshVideoRect();
-    if (!m_ready || m_endSignalled)
+    // A view without an end action (the live stream) has nobody to report its end to.
+    if (!m_ready || m_endSignalled || !m_onEnded)
         return;
     const qint64 duration = player->durationMs();
     if (duration <= 0 || player->positionMs() < duration - kEndLeadMs)
