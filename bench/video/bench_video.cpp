@@ -13,6 +13,7 @@
 //   prewarm      the next item's new player opened and paused at 0 ahead of time, raised at the advance
 //   reuse        prewarm with two players that swap roles instead of being recreated
 //   app          the player's own views: a new SingleMedia per item, the next video prepared by VideoPreload
+//   app-one-view one SingleMedia whose input changes at each item (no view churn)
 //   app-cold     the same without preparing: each item opens its file when its turn comes
 //   loop         one clip looping on the backend's own loop: frame gaps and empty frames at each loop
 //   churn        N players opened, played to their first frame and destroyed: resident memory
@@ -403,9 +404,14 @@ public:
     }
 
     // ---- app: SingleMedia views, as the content layer makes them
-    void runApp(bool prewarm, std::function<void()> done)
+    void runApp(bool prewarm, bool oneView, std::function<void()> done)
     {
-        m_mode = prewarm ? QStringLiteral("app") : QStringLiteral("app-cold");
+        m_appOneView = oneView;
+        m_mode = oneView   ? QStringLiteral("app-one-view")
+                 : prewarm ? QStringLiteral("app")
+                           : QStringLiteral("app-cold");
+        m_swaps0 = m_probe.swaps();
+        m_start0 = nowNs();
         m_done = std::move(done);
         m_index = 0;
         m_failures = 0;
@@ -426,6 +432,10 @@ public:
     void showAppItem(int index)
     {
         const QString url = m_app->urls.at(index % m_app->urls.size());
+        if (m_appOneView && m_appMedia) {
+            m_appMedia->setInput(url, true);
+            return;
+        }
         auto* media = new SingleMedia(ItemViewKind::Video, QStringLiteral("media_%1").arg(index), url, true,
                                       {}, m_app->services());
         QObject* object = m_viewComponent->createWithInitialProperties(
@@ -498,6 +508,10 @@ public:
         std::printf("mode %-8s transitions %d, item %d ms, failures %d, next not prepared at advance %d\n",
                     qPrintable(m_mode), m_index, m_itemMs, m_failures, m_notReady);
         printStats("  advance -> first frame presented", m_latencies);
+        const double seconds = static_cast<double>(nowNs() - m_start0) / 1e9;
+        const int swaps = std::max(1, m_probe.swaps() - m_swaps0);
+        std::printf("  scene graph: %.1f frames/s over the run (%.1f ms a frame)\n", swaps / seconds,
+                    1000.0 * seconds / swaps);
         std::printf("  RSS after 10: %.1f MiB, after %d: %.1f MiB; players alive at the end: %d\n",
                     m_rssAfter10, m_index, rssEnd, VideoPlayer::liveCount());
         std::fflush(stdout);
@@ -646,6 +660,9 @@ private:
     std::unique_ptr<Player> m_players[2];
     std::unique_ptr<AppRig> m_app;
     bool m_appPrewarm = false;
+    bool m_appOneView = false;
+    int m_swaps0 = 0;
+    qint64 m_start0 = 0;
     std::unique_ptr<QQmlComponent> m_viewComponent;
     QList<QQuickItem*> m_appItems;
     SingleMedia* m_appMedia = nullptr;
@@ -678,6 +695,11 @@ Rectangle {
 
 int main(int argc, char* argv[])
 {
+    // As the player does, unless asked to show what the allocator's defaults do.
+    const bool tuneAllocator =
+        !QByteArrayView(argc > 1 ? argv[argc - 1] : "").contains("--default-allocator");
+    if (tuneAllocator)
+        MediaVideoPlayerFactory::tuneProcessAllocator();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -708,6 +730,7 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
+    std::printf("allocator: %s\n", tuneAllocator ? "tuned as in the player" : "glibc defaults");
     std::printf("backend: %s, frames %s, scene graph: %s\n",
                 qEnvironmentVariableIsSet("QT_MEDIA_BACKEND") ? qgetenv("QT_MEDIA_BACKEND").constData()
                                                               : "default (gstreamer)",
@@ -757,7 +780,9 @@ int main(int argc, char* argv[])
         else if (m == QStringLiteral("cpu"))
             bench.runCpu(media.filePath(QStringLiteral("clip-1080p-a.mp4")), seconds, then);
         else if (m == QStringLiteral("app") || m == QStringLiteral("app-cold"))
-            bench.runApp(m == QStringLiteral("app"), then);
+            bench.runApp(m == QStringLiteral("app"), false, then);
+        else if (m == QStringLiteral("app-one-view"))
+            bench.runApp(true, true, then);
         else if (m == QStringLiteral("churn"))
             bench.runChurn(parser.value(QStringLiteral("transitions")).toInt(), false, then);
         else if (m == QStringLiteral("churn-reuse"))
