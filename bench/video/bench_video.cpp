@@ -716,6 +716,8 @@ int main(int argc, char* argv[])
                       QStringLiteral("s"), QStringLiteral("10")});
     parser.addOption(
         {QStringLiteral("relay"), QStringLiteral("Decode into the player's own sink and hand frames on")});
+    parser.addOption({QStringLiteral("default-allocator"),
+                      QStringLiteral("Keep glibc's allocator defaults (give it as the last argument)")});
     parser.process(app);
     g_relay = parser.isSet(QStringLiteral("relay"));
 
