@@ -502,6 +502,7 @@ public:
     {
         qDeleteAll(m_appItems);
         m_appItems.clear();
+        m_appMedia = nullptr;
         m_app->preload.releaseAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const double rssEnd = rssMiB();
