@@ -18,6 +18,21 @@
 #include "state/VideoFitSetting.h"
 
 #include <QLocale>
+#include <vector>
+
+namespace {
+
+// A contained step that throws keeps the defaults it would have replaced and start-up goes on; any other
+// step's exception reaches whoever called run().
+enum class OnFailure { Contain, Propagate };
+
+struct StartupStep {
+    QString name;
+    OnFailure onFailure;
+    std::function<void()> action;
+};
+
+} // namespace
 
 Startup::Startup(AppContext& context, ScreenFactory& screens, QObject* parent)
     : QObject(parent)
@@ -26,58 +41,62 @@ Startup::Startup(AppContext& context, ScreenFactory& screens, QObject* parent)
 {
 }
 
-void Startup::runGuarded(const QString& step, const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (...) {
-        // A failed step keeps the defaults it would have replaced; start-up goes on.
-    }
-    m_completed << step;
-}
-
 void Startup::run(std::function<void(Screen*)> done)
 {
     m_done = std::move(done);
     const PlatformServices& platform = m_context.platform();
 
-    // The toolkit binding and the HTTP client defaults come from the host's application object and the
-    // QML engine's network factory, both in place before this runs.
-    m_completed << QStringLiteral("http-defaults");
+    const std::vector<StartupStep> steps = {
+        // The toolkit binding and the HTTP client defaults come from the host's application object and the
+        // QML engine's network factory, both in place before this runs.
+        {QStringLiteral("http-defaults"), OnFailure::Propagate, [] {}},
+        {QStringLiteral("locale-data"), OnFailure::Contain,
+         [] {
+             // Qt carries its own locale tables; asking once makes sure the Arabic data is there.
+             (void)QLocale(QLocale::Arabic, QLocale::SaudiArabia).dayName(1);
+         }},
+        {QStringLiteral("audio-settings"), OnFailure::Contain, [this] { m_context.audio().load(); }},
+        // The cache logs its own failure ("Init error") and stays closed; media then play from the network.
+        {QStringLiteral("media-cache"), OnFailure::Contain, [this] { m_context.mediaCache().ensureReady(); }},
+        {QStringLiteral("video-fit"), OnFailure::Contain, [this] { m_context.videoFit().load(); }},
+        {QStringLiteral("web-view"), OnFailure::Propagate,
+         [&platform] {
+             if (platform.webView->isRegistered())
+                 return;
+             QString error;
+             if (!platform.webView->registerSystemWebView(&error))
+                 Log::write(u"Main", QStringLiteral("WebView platform registration note: ") + error);
+         }},
+        {QStringLiteral("fonts"), OnFailure::Contain, [] { FontSetup::installBundledFonts(); }},
+        {QStringLiteral("error-handlers"), OnFailure::Propagate,
+         [this] {
+             if (m_installErrorHandlers)
+                 m_installErrorHandlers();
+         }},
+        {QStringLiteral("wake-lock"), OnFailure::Contain, [&platform] { platform.wakeLock->acquire(); }},
+        {QStringLiteral("immersive"), OnFailure::Propagate,
+         [&platform] { platform.window->requestImmersiveFullScreen(); }},
+        {QStringLiteral("app-version"), OnFailure::Propagate,
+         [this, &platform] {
+             if (const auto facts = platform.packageInfo->read())
+                 m_context.identity().setAppVersionText(facts->versionName + u'+' + facts->buildNumber);
+         }},
+        {QStringLiteral("api-service"), OnFailure::Propagate, [this] { m_context.createApi(); }},
+        {QStringLiteral("server-base-url"), OnFailure::Propagate,
+         [this] { m_context.api().loadServerBaseUrl(); }},
+    };
 
-    runGuarded(QStringLiteral("locale-data"), [] {
-        // Qt carries its own locale tables; asking once makes sure the Arabic data is there.
-        (void)QLocale(QLocale::Arabic, QLocale::SaudiArabia).dayName(1);
-    });
-    runGuarded(QStringLiteral("audio-settings"), [this] { m_context.audio().load(); });
-    // The cache logs its own failure ("Init error") and stays closed; media then play from the network.
-    runGuarded(QStringLiteral("media-cache"), [this] { m_context.mediaCache().ensureReady(); });
-    runGuarded(QStringLiteral("video-fit"), [this] { m_context.videoFit().load(); });
-
-    if (!platform.webView->isRegistered()) {
-        QString error;
-        if (!platform.webView->registerSystemWebView(&error))
-            Log::write(u"Main", QStringLiteral("WebView platform registration note: ") + error);
+    for (const StartupStep& step : steps) {
+        if (step.onFailure == OnFailure::Contain) {
+            try {
+                step.action();
+            } catch (...) {
+            }
+        } else {
+            step.action();
+        }
+        m_completed << step.name;
     }
-    m_completed << QStringLiteral("web-view");
-
-    runGuarded(QStringLiteral("fonts"), [] { FontSetup::installBundledFonts(); });
-    if (m_installErrorHandlers)
-        m_installErrorHandlers();
-    m_completed << QStringLiteral("error-handlers");
-    runGuarded(QStringLiteral("wake-lock"), [&platform] { platform.wakeLock->acquire(); });
-
-    platform.window->requestImmersiveFullScreen();
-    m_completed << QStringLiteral("immersive");
-
-    if (const auto facts = platform.packageInfo->read())
-        m_context.identity().setAppVersionText(facts->versionName + u'+' + facts->buildNumber);
-    m_completed << QStringLiteral("app-version");
-
-    m_context.createApi();
-    m_completed << QStringLiteral("api-service");
-    m_context.api().loadServerBaseUrl();
-    m_completed << QStringLiteral("server-base-url");
 
     m_context.tokens().hasDeviceToken(this, [this](bool hasToken) { finish(hasToken); });
 }

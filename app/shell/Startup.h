@@ -26,7 +26,6 @@ public:
     [[nodiscard]] const QStringList& completedSteps() const { return m_completed; }
 
 private:
-    void runGuarded(const QString& step, const std::function<void()>& action);
     void finish(bool hasToken);
 
     AppContext& m_context;

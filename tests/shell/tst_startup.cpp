@@ -18,8 +18,14 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTest>
+#include <stdexcept>
 
 namespace {
+
+class ThrowingWakeLock : public WakeLock {
+public:
+    bool acquire() override { throw std::runtime_error("no wake lock here"); }
+};
 
 // Everything start-up needs, built on fakes.
 struct Harness {
@@ -32,10 +38,14 @@ struct Harness {
     std::unique_ptr<Startup> startup;
     Screen* firstScreen = nullptr;
     bool handlersInstalled = false;
+    WakeLock* wakeLock = nullptr; // replaces the fake's when set
 
     void build()
     {
-        context = std::make_unique<AppContext>(platform.services());
+        PlatformServices services = platform.services();
+        if (wakeLock)
+            services.wakeLock = wakeLock;
+        context = std::make_unique<AppContext>(services);
         snackBar = std::make_unique<AppSnackBar>(pages, platform.clock);
         screens = std::make_unique<ScreenFactory>(*context, pages, *snackBar);
         startup = std::make_unique<Startup>(*context, *screens);
@@ -158,6 +168,43 @@ private slots:
         QCOMPARE(log.linesContaining(QStringLiteral("[Main] WebView platform registration note: no engine here"))
                      .size(),
                  1);
+        delete h.firstScreen;
+    }
+
+    void throwingStepIsContainedOnlyWhereItMayFail_data()
+    {
+        QTest::addColumn<bool>("wakeLockThrows");
+        QTest::addColumn<bool>("installerThrows");
+        QTest::addColumn<QString>("lastStep");
+
+        QTest::newRow("throwing wake lock is passed over and start-up reaches its screen")
+            << true << false << QStringLiteral("first-screen");
+        QTest::newRow("throwing error handler installer reaches the caller after the fonts")
+            << false << true << QStringLiteral("fonts");
+    }
+    void throwingStepIsContainedOnlyWhereItMayFail()
+    {
+        QFETCH(bool, wakeLockThrows);
+        QFETCH(bool, installerThrows);
+        QFETCH(QString, lastStep);
+
+        ThrowingWakeLock throwingWakeLock;
+        Harness h;
+        if (wakeLockThrows)
+            h.wakeLock = &throwingWakeLock;
+        h.build();
+        if (installerThrows)
+            h.startup->setErrorHandlerInstaller([] { throw std::runtime_error("no handlers here"); });
+
+        if (installerThrows) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, h.run());
+            QVERIFY(!h.firstScreen);
+        } else {
+            QVERIFY(h.run());
+            QVERIFY(h.firstScreen);
+            QVERIFY(h.startup->completedSteps().contains(QStringLiteral("wake-lock")));
+        }
+        QCOMPARE(h.startup->completedSteps().last(), lastStep);
         delete h.firstScreen;
     }
 
