@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Velquor
 
 // The window of the player. It mirrors the root page stack and shows the message area; everything it
@@ -16,12 +15,6 @@ ApplicationWindow {
     title: RootApplication.title
     color: Theme.pageBackground
     font.family: Theme.fontFamily
-
-    Material.theme: Material.Dark
-    Material.primary: Theme.primary
-    Material.accent: Theme.primary
-    Material.background: Theme.pageBackground
-    Material.foreground: Theme.textOnSurface
 
     Component {
         id: pageHost
