@@ -79,7 +79,9 @@ void ApiService::resetConnectionPool()
     QNetworkAccessManager* old = m_network;
     m_network = createNetwork();
     const QList<QPointer<ApiRequest>> running = m_inFlight;
-    for (const QPointer<ApiRequest>& request : running) {
+    for (const QPointer<ApiRequest>& guarded : running) {
+        // Take the pointer once: testing the guard and then calling through it would read it twice.
+        ApiRequest* request = guarded.data();
         if (request && request->isRunningOn(old))
             request->abortForPoolReset();
     }
