@@ -78,6 +78,7 @@ void ContentLayer::discard(ItemView* view)
 {
     if (view == m_current)
         m_current = nullptr;
+    view->markDiscarded();
     m_views->remove(view);
     // Deferred: the QML delegate that draws the view is torn down by the model change first.
     view->deleteLater();

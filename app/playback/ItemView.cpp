@@ -29,6 +29,14 @@ void ItemView::retire()
     emit retiringChanged();
 }
 
+void ItemView::markDiscarded()
+{
+    if (m_discarded)
+        return;
+    m_discarded = true;
+    emit discardedChanged();
+}
+
 int ItemView::liveCount()
 {
     return g_liveViews;

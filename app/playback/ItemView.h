@@ -23,6 +23,7 @@ class ItemView : public QObject {
     Q_PROPERTY(bool fadesIn READ fadesIn CONSTANT)
     Q_PROPERTY(int fadeDurationMs READ fadeDurationMs CONSTANT)
     Q_PROPERTY(bool retiring READ isRetiring NOTIFY retiringChanged)
+    Q_PROPERTY(bool discarded READ isDiscarded NOTIFY discardedChanged)
 public:
     // The playlist's cross-fade: the new view fades in while the old one fades out, linearly.
     static constexpr int kCrossFadeMs = 250;
@@ -47,11 +48,17 @@ public:
     [[nodiscard]] bool isRetiring() const { return m_retiring; }
     void retire();
 
+    // The view is about to be torn down: its drawing lets go of what it borrowed while it is still on
+    // screen (a video output goes back to its pool).
+    [[nodiscard]] bool isDiscarded() const { return m_discarded; }
+    void markDiscarded();
+
     // Item views alive in the process, for the soak benchmark and leak checks.
     [[nodiscard]] static int liveCount();
 
 signals:
     void retiringChanged();
+    void discardedChanged();
 
 protected:
     [[nodiscard]] static QUrl moduleUrl(const QString& relativePath);
@@ -61,4 +68,5 @@ private:
     QString m_identity;
     bool m_fadesIn = false;
     bool m_retiring = false;
+    bool m_discarded = false;
 };

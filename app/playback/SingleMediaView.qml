@@ -1,9 +1,9 @@
 import QtQuick
-import QtMultimedia
 import Velquor
 
 // A picture or a video filling the screen, on black. The video is placed by its view object (fit and
-// natural size decided there) and clipped to the box.
+// natural size decided there) and clipped to the box; its output is borrowed from the window's pool
+// and handed back as soon as the view is discarded.
 Rectangle {
     id: root
 
@@ -20,7 +20,7 @@ Rectangle {
     Binding {
         target: root.view
         property: "videoSink"
-        value: output.videoSink
+        value: surface.videoSink
     }
 
     // A video item has no picture: its empty address requests nothing.
@@ -32,14 +32,14 @@ Rectangle {
         fit: root.view.fit
     }
 
-    VideoOutput {
-        id: output
+    VideoSurface {
+        id: surface
 
+        active: root.view.isVideo && !root.view.discarded
         visible: root.view.isVideo && root.view.showsVideo
         x: root.view.videoRect.x
         y: root.view.videoRect.y
         width: root.view.videoRect.width
         height: root.view.videoRect.height
-        fillMode: VideoOutput.Stretch
     }
 }

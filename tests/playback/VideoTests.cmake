@@ -30,3 +30,5 @@ velquor_add_test(tst_single_media_view SOURCES tst_single_media_view.cpp FakeVid
 velquor_uses_test_videos(tst_single_media_view)
 velquor_add_test(tst_media_views_wiring SOURCES tst_media_views_wiring.cpp TIMEOUT 120)
 velquor_uses_test_videos(tst_media_views_wiring)
+velquor_add_test(tst_video_surface SOURCES tst_video_surface.cpp FakeVideoPlayer.h VideoTestRig.h
+                 LIBS ManagementSimulator Qt6::Quick Qt6::Multimedia NEEDS_DISPLAY)

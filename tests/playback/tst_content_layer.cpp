@@ -143,6 +143,31 @@ private slots:
         QCOMPARE(h.identities(), QStringList{QStringLiteral("media_3")});
     }
 
+    // A view lets go of what it borrowed for drawing (a video output) while its drawing still exists:
+    // it hears that it is discarded before the model drops it, however it goes.
+    void viewsHearTheyAreDiscardedBeforeLeavingTheModel()
+    {
+        LayerHarness h;
+        QStringList discardedWhileListed;
+        QObject::connect(h.layer.views(), &QAbstractItemModel::rowsAboutToBeRemoved, &h.layer,
+                         [&](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row) {
+                                 const ItemView* view = h.layer.views()->views().at(row);
+                                 if (view->isDiscarded())
+                                     discardedWhileListed << view->identity();
+                             }
+                         });
+        h.show(kTwoPictures, 0);
+        QPointer<ItemView> first = h.layer.currentView();
+        h.show(kTwoPictures, 1);
+        QVERIFY(!first->isDiscarded());
+        h.clock.advanceBy(ItemView::kCrossFadeMs);
+        QCOMPARE(discardedWhileListed, QStringList{QStringLiteral("media_1")});
+
+        h.layer.clear();
+        QCOMPARE(discardedWhileListed, (QStringList{QStringLiteral("media_1"), QStringLiteral("media_2")}));
+    }
+
     void emptyPlaylistShowsTheNotice()
     {
         LayerHarness h;
