@@ -15,6 +15,7 @@
 //   app          the player's own views: a new SingleMedia per item, the next video prepared by VideoPreload
 //   app-one-view one SingleMedia whose input changes at each item (no view churn)
 //   app-cold     the same without preparing: each item opens its file when its turn comes
+//   app-no-reuse app, with views torn down unannounced: each view sets up a new video output
 //   loop         one clip looping on the backend's own loop: frame gaps and empty frames at each loop
 //   churn        N players opened, played to their first frame and destroyed: resident memory
 //   churn-reuse  the same with one player whose source is replaced N times
@@ -26,6 +27,7 @@
 #include "platform/PreferenceStore.h"
 #include "playback/MediaVideoPlayerFactory.h"
 #include "playback/SingleMedia.h"
+#include "playback/VideoOutputPool.h"
 #include "playback/VideoPlayer.h"
 #include "playback/VideoPreload.h"
 #include "state/AudioSettings.h"
@@ -404,10 +406,12 @@ public:
     }
 
     // ---- app: SingleMedia views, as the content layer makes them
-    void runApp(bool prewarm, bool oneView, std::function<void()> done)
+    void runApp(bool prewarm, bool oneView, bool noReuse, std::function<void()> done)
     {
         m_appOneView = oneView;
+        m_appNoReuse = noReuse;
         m_mode = oneView   ? QStringLiteral("app-one-view")
+                 : noReuse ? QStringLiteral("app-no-reuse")
                  : prewarm ? QStringLiteral("app")
                            : QStringLiteral("app-cold");
         m_swaps0 = m_probe.swaps();
@@ -417,6 +421,10 @@ public:
         m_failures = 0;
         m_notReady = 0;
         m_latencies.clear();
+        m_objectMs.clear();
+        m_qmlMs.clear();
+        m_armedMs.clear();
+        m_framesLate.clear();
         m_app = std::make_unique<AppRig>(m_clips);
         m_appPrewarm = prewarm;
         m_outputs[0]->setVisible(false);
@@ -436,10 +444,16 @@ public:
             m_appMedia->setInput(url, true);
             return;
         }
+        const qint64 startNs = nowNs();
         auto* media = new SingleMedia(ItemViewKind::Video, QStringLiteral("media_%1").arg(index), url, true,
                                       {}, m_app->services());
+        const qint64 builtNs = nowNs();
         QObject* object = m_viewComponent->createWithInitialProperties(
             {{QStringLiteral("view"), QVariant::fromValue<QObject*>(media)}});
+        if (index > 0) {
+            m_objectMs.push_back(static_cast<double>(builtNs - startNs) / 1e6);
+            m_qmlMs.push_back(static_cast<double>(nowNs() - builtNs) / 1e6);
+        }
         auto* item = qobject_cast<QQuickItem*>(object);
         if (!item) {
             std::fprintf(stderr, "%s\n", qPrintable(m_viewComponent->errorString()));
@@ -464,6 +478,7 @@ public:
         ++m_index;
         m_probe.reset();
         m_advanceNs = nowNs();
+        m_advanceSwaps = m_probe.swaps();
         const bool wasPrepared = m_app->preload.preparedCount() > 0;
         showAppItem(m_index);
         if (m_appPrewarm && !wasPrepared)
@@ -477,8 +492,10 @@ public:
     {
         // The new view shows its clip once its sink holds a picture; the probe then waits for the swap.
         auto* sink = qobject_cast<QVideoSink*>(m_appMedia->videoSinkObject());
-        if (!m_probe.armed() && m_appMedia->showsVideo() && sink && sink->videoFrame().isValid())
+        if (!m_probe.armed() && m_appMedia->showsVideo() && sink && sink->videoFrame().isValid()) {
             m_probe.arm(m_view);
+            m_armedMs.push_back(static_cast<double>(nowNs() - m_advanceNs) / 1e6);
+        }
         if (!m_probe.presented()) {
             if (nowNs() - m_advanceNs > 5'000'000'000LL) {
                 ++m_failures;
@@ -488,11 +505,19 @@ public:
             }
         } else {
             m_latencies.push_back(static_cast<double>(m_probe.presentedNs() - m_advanceNs) / 1e6);
+            m_framesLate.push_back(m_probe.swaps() - m_advanceSwaps);
         }
-        // The old view goes after the cross-fade; everything but the newest is discarded.
+        // The old view goes after the cross-fade; everything but the newest is discarded, marked first as
+        // the content layer does so that its video output goes back to the pool.
         QTimer::singleShot(250, this, [this] {
-            while (m_appItems.size() > 1)
-                delete m_appItems.takeFirst();
+            while (m_appItems.size() > 1) {
+                QQuickItem* item = m_appItems.takeFirst();
+                if (!m_appNoReuse) {
+                    if (auto* view = qobject_cast<ItemView*>(item->property("view").value<QObject*>()))
+                        view->markDiscarded();
+                }
+                delete item;
+            }
         });
         const qint64 spent = (nowNs() - m_advanceNs) / 1'000'000;
         QTimer::singleShot(std::max<qint64>(1, m_itemMs - spent), this, [this] { advanceApp(); });
@@ -509,12 +534,19 @@ public:
         std::printf("mode %-8s transitions %d, item %d ms, failures %d, next not prepared at advance %d\n",
                     qPrintable(m_mode), m_index, m_itemMs, m_failures, m_notReady);
         printStats("  advance -> first frame presented", m_latencies);
+        printStats("    of which: view object built", m_objectMs);
+        printStats("    of which: QML view created", m_qmlMs);
+        printStats("    advance -> picture in the view", m_armedMs);
+        printStats("  swaps from advance to presented", m_framesLate);
         const double seconds = static_cast<double>(nowNs() - m_start0) / 1e9;
         const int swaps = std::max(1, m_probe.swaps() - m_swaps0);
         std::printf("  scene graph: %.1f frames/s over the run (%.1f ms a frame)\n", swaps / seconds,
                     1000.0 * seconds / swaps);
-        std::printf("  RSS after 10: %.1f MiB, after %d: %.1f MiB; players alive at the end: %d\n",
-                    m_rssAfter10, m_index, rssEnd, VideoPlayer::liveCount());
+        std::printf(
+            "  RSS after 10: %.1f MiB, after %d: %.1f MiB; players alive at the end: %d; video outputs "
+            "made so far: %d\n",
+            m_rssAfter10, m_index, rssEnd, VideoPlayer::liveCount(),
+            VideoOutputPool::of(m_view).createdCount());
         std::fflush(stdout);
         m_app.reset();
         m_outputs[0]->setVisible(true);
@@ -662,6 +694,7 @@ private:
     std::unique_ptr<AppRig> m_app;
     bool m_appPrewarm = false;
     bool m_appOneView = false;
+    bool m_appNoReuse = false;
     int m_swaps0 = 0;
     qint64 m_start0 = 0;
     std::unique_ptr<QQmlComponent> m_viewComponent;
@@ -678,6 +711,11 @@ private:
     double m_rssAfter10 = 0;
     QString m_mode;
     std::vector<double> m_latencies;
+    std::vector<double> m_objectMs;
+    std::vector<double> m_qmlMs;
+    std::vector<double> m_armedMs;
+    std::vector<double> m_framesLate;
+    int m_advanceSwaps = 0;
     std::function<void()> m_done;
 };
 
@@ -707,7 +745,8 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("media"), QStringLiteral("Directory from make-test-videos.sh"),
                       QStringLiteral("dir")});
     parser.addOption({QStringLiteral("mode"),
-                      QStringLiteral("single|cold|prewarm|reuse|app|app-cold|loop|churn|churn-reuse|cpu|all"),
+                      QStringLiteral("single|cold|prewarm|reuse|app|app-cold|app-one-view|app-no-reuse|loop|"
+                                     "churn|churn-reuse|cpu|all"),
                       QStringLiteral("mode"), QStringLiteral("all")});
     parser.addOption({QStringLiteral("transitions"), QStringLiteral("Transitions per mode"),
                       QStringLiteral("n"), QStringLiteral("500")});
@@ -783,9 +822,11 @@ int main(int argc, char* argv[])
         else if (m == QStringLiteral("cpu"))
             bench.runCpu(media.filePath(QStringLiteral("clip-1080p-a.mp4")), seconds, then);
         else if (m == QStringLiteral("app") || m == QStringLiteral("app-cold"))
-            bench.runApp(m == QStringLiteral("app"), false, then);
+            bench.runApp(m == QStringLiteral("app"), false, false, then);
         else if (m == QStringLiteral("app-one-view"))
-            bench.runApp(true, true, then);
+            bench.runApp(true, true, false, then);
+        else if (m == QStringLiteral("app-no-reuse"))
+            bench.runApp(true, false, true, then);
         else if (m == QStringLiteral("churn"))
             bench.runChurn(parser.value(QStringLiteral("transitions")).toInt(), false, then);
         else if (m == QStringLiteral("churn-reuse"))
