@@ -3,6 +3,7 @@
 #include "cache/MediaCache.h"
 #include "cache/MediaFetch.h"
 #include "model/ContentKind.h"
+#include "platform/ClockTimer.h"
 #include "playback/VideoPlayer.h"
 #include "playback/VideoPlayerFactory.h"
 #include "shell/Log.h"
@@ -17,12 +18,14 @@ void log(const QString& message)
 }
 } // namespace
 
-VideoPreload::VideoPreload(MediaCache& cache, VideoPlayerFactory& players, AudioSettings& audio,
-                           QObject* parent)
+VideoPreload::VideoPreload(MediaCache& cache, VideoPlayerFactory& players, AudioSettings& audio, Clock& clock,
+                           int openDelayMs, QObject* parent)
     : QObject(parent)
     , m_cache(cache)
     , m_players(players)
     , m_audio(audio)
+    , m_clock(clock)
+    , m_openDelayMs(openDelayMs)
 {
     connect(&m_audio, &AudioSettings::effectiveVolumeChanged, this, &VideoPreload::applyVolume);
 }
@@ -44,7 +47,18 @@ void VideoPreload::prepare(const QString& url)
     releaseOldestBeyond(kMaxPrepared - 1);
     m_preparing.insert(key);
     const quint64 generation = m_generation;
+    if (m_openDelayMs <= 0) {
+        locate(key, generation);
+        return;
+    }
+    ClockTimer::singleShot(m_clock, m_openDelayMs, this, [this, key, generation] {
+        if (generation == m_generation)
+            locate(key, generation);
+    });
+}
 
+void VideoPreload::locate(const QString& key, quint64 generation)
+{
     if (const std::optional<QString> file = m_cache.findCachedFile(key)) {
         open(key, file, generation);
         return;

@@ -9,6 +9,7 @@
 #include <QString>
 
 class AudioSettings;
+class Clock;
 class MediaCache;
 class VideoPlayer;
 class VideoPlayerFactory;
@@ -17,13 +18,18 @@ class VideoPlayerFactory;
 // initialised, looping, at the effective volume, sought to 0 and paused, so the video view that takes
 // it starts it without opening it again. At most kMaxPrepared are held; preparing one more lets the
 // oldest go. Log tag "[VideoPreload]".
+//
+// Opening a player costs the UI thread a few tens of milliseconds, and the next video is asked for just
+// as the current item appears; the player therefore waits `openDelayMs` (the player uses
+// kSettleDelayMs: past the cross-fade) so the new item's first pictures are not held up by it.
 class VideoPreload : public QObject, public VideoPrewarmer {
     Q_OBJECT
 public:
     static constexpr int kMaxPrepared = 4;
+    static constexpr int kSettleDelayMs = 500;
 
-    VideoPreload(MediaCache& cache, VideoPlayerFactory& players, AudioSettings& audio,
-                 QObject* parent = nullptr);
+    VideoPreload(MediaCache& cache, VideoPlayerFactory& players, AudioSettings& audio, Clock& clock,
+                 int openDelayMs = 0, QObject* parent = nullptr);
     ~VideoPreload() override;
 
     // Resolves `url`; does nothing when it is empty, held or being prepared. Waits for the cache's
@@ -42,6 +48,7 @@ public:
     [[nodiscard]] int preparedCount() const { return static_cast<int>(m_prepared.size()); }
 
 private:
+    void locate(const QString& key, quint64 generation);
     void open(const QString& key, const std::optional<QString>& file, quint64 generation);
     void store(const QString& key, VideoPlayer* player, bool fromCache);
     void applyVolume();
@@ -50,6 +57,8 @@ private:
     MediaCache& m_cache;
     VideoPlayerFactory& m_players;
     AudioSettings& m_audio;
+    Clock& m_clock;
+    int m_openDelayMs;
     // In the order they were prepared: the first is the oldest.
     QList<QPair<QString, VideoPlayer*>> m_prepared;
     QSet<QString> m_preparing;

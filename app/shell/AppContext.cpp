@@ -17,7 +17,7 @@ AppContext::AppContext(const PlatformServices& platform)
     : m_platform(platform)
     , m_tokens(std::make_unique<DeviceTokenStore>(*platform.secureStore, *platform.preferences))
     , m_pins(std::make_unique<SettingsPinStore>(*platform.secureStore, *platform.preferences,
-                                                 DeploymentSettings::fallbackSettingsPin()))
+                                                DeploymentSettings::fallbackSettingsPin()))
     , m_audio(std::make_unique<AudioSettings>(*platform.preferences))
     , m_videoFit(std::make_unique<VideoFitSetting>(*platform.preferences))
     , m_identity(std::make_unique<DeviceIdentity>())
@@ -34,7 +34,8 @@ AppContext::AppContext(const PlatformServices& platform)
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
     m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock);
     m_videoPlayers = std::make_unique<MediaVideoPlayerFactory>(*platform.clock);
-    m_videoPreload = std::make_unique<VideoPreload>(*m_mediaCache, *m_videoPlayers, *m_audio);
+    m_videoPreload = std::make_unique<VideoPreload>(*m_mediaCache, *m_videoPlayers, *m_audio, *platform.clock,
+                                                    VideoPreload::kSettleDelayMs);
 }
 
 AppContext::~AppContext() = default;

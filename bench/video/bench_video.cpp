@@ -218,7 +218,7 @@ struct AppRig {
         , fit(preferences)
         , cache(clock, MediaCache::Sources{[] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}})
         , players(clock)
-        , preload(cache, players, audio)
+        , preload(cache, players, audio, clock, VideoPreload::kSettleDelayMs)
     {
         cache.setStorageLocations(
             {dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp"))});

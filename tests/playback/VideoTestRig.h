@@ -34,7 +34,7 @@ public:
         cache->setStorageLocations(
             {dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp"))});
         cache->ensureReady();
-        preload = std::make_unique<VideoPreload>(*cache, players, audio);
+        preload = std::make_unique<VideoPreload>(*cache, players, audio, platform.clock);
     }
 
     // Lets the cache's queue run dry, so nothing is downloading when the rig goes away.

@@ -200,6 +200,34 @@ private slots:
         QVERIFY(rig.preload->preparedKeys().isEmpty());
     }
 
+    // As the player builds it: the opening waits until the item that asked for it has appeared.
+    void settleDelayHoldsTheOpeningBack()
+    {
+        VideoTestRig rig;
+        VideoPreload preload(*rig.cache, rig.players, rig.audio, rig.platform.clock,
+                             VideoPreload::kSettleDelayMs);
+        const QString url = rig.mediaUrl(QStringLiteral("next.mp4"));
+        rig.placeInCache(url);
+        preload.prepare(url);
+        QVERIFY(preload.isPreparing(url));
+        preload.prepare(url);
+        rig.platform.clock.advanceBy(VideoPreload::kSettleDelayMs - 1);
+        QVERIFY(rig.fakePlayers.isEmpty());
+        rig.platform.clock.advanceBy(1);
+        QCOMPARE(rig.fakePlayers.size(), 1);
+        rig.fakePlayers.last()->finishInitialize();
+        QCOMPARE(preload.preparedKeys(), QStringList{url});
+
+        // The player screen closes while an opening waits: nothing opens afterwards.
+        const QString other = rig.mediaUrl(QStringLiteral("other.mp4"));
+        rig.placeInCache(other);
+        preload.prepare(other);
+        preload.releaseAll();
+        rig.platform.clock.advanceBy(VideoPreload::kSettleDelayMs);
+        QCOMPARE(rig.fakePlayers.size(), 1);
+        QVERIFY(!preload.isPreparing(other));
+    }
+
     void takeHandsOverOnce()
     {
         VideoTestRig rig;
