@@ -113,7 +113,7 @@ ApiRequest* ApiService::sendHeartbeat(const nlohmann::ordered_json& body)
     return start(QStringLiteral("POST"), QStringLiteral("/device/heartbeat"), {}, body);
 }
 
-ApiRequest* ApiService::fetchConfiguration(int revision)
+ApiRequest* ApiService::fetchConfiguration(qint64 revision)
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("revision"), QString::number(revision));

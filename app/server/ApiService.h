@@ -56,7 +56,7 @@ public:
     [[nodiscard]] ApiRequest* pairDevice(const nlohmann::ordered_json& body);
     [[nodiscard]] ApiRequest* unpairDevice();
     [[nodiscard]] ApiRequest* sendHeartbeat(const nlohmann::ordered_json& body);
-    [[nodiscard]] ApiRequest* fetchConfiguration(int revision);
+    [[nodiscard]] ApiRequest* fetchConfiguration(qint64 revision);
     [[nodiscard]] ApiRequest* checkForUpdateRequest(int versionCode);
     [[nodiscard]] ApiRequest* postOtaProgress(const nlohmann::ordered_json& body);
 

@@ -160,8 +160,7 @@ void DeviceSyncService::onHeartbeatFinished(ApiRequest* request)
 
 void DeviceSyncService::syncConfiguration(qint64 announcedRevision)
 {
-    // The protocol carries the revision as a 32-bit query value.
-    ApiRequest* request = m_services.api.fetchConfiguration(static_cast<int>(m_currentRevision));
+    ApiRequest* request = m_services.api.fetchConfiguration(m_currentRevision);
     connect(request, &ApiRequest::finished, this,
             [this, request, announcedRevision] { onSyncFinished(request, announcedRevision); });
 }

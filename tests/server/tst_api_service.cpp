@@ -150,6 +150,9 @@ private slots:
         QTest::newRow("sync asks for a revision") << 3 << "GET"
                                                   << "/api/v1/device/sync"
                                                   << "revision=7" << false;
+        QTest::newRow("sync carries a revision past 32 bits whole") << 3 << "GET"
+                                                                    << "/api/v1/device/sync"
+                                                                    << "revision=2147483653" << false;
         QTest::newRow("check-update sends both version codes")
             << 4 << "GET"
             << "/api/v1/app/check-update"
@@ -180,7 +183,9 @@ private slots:
             request = h.api.sendHeartbeat(body);
             break;
         case 3:
-            request = h.api.fetchConfiguration(7);
+            // The revision asked for is the one the row expects on the wire.
+            request = h.api.fetchConfiguration(
+                QUrlQuery(query).queryItemValue(QStringLiteral("revision")).toLongLong());
             break;
         case 4:
             request = h.api.checkForUpdateRequest(57);

@@ -18,7 +18,7 @@ namespace {
 const QString kHeartbeat = ManagementSimulator::kHeartbeatPath;
 const QString kSync = ManagementSimulator::kSyncPath;
 
-ordered_json configurationWithRevision(int revision)
+ordered_json configurationWithRevision(qint64 revision)
 {
     return {{"screen", {{"id", 1}, {"revision", revision}}},
             {"playlist", {{"id", 4}, {"items", ordered_json::array()}}}};
@@ -187,21 +187,26 @@ private slots:
 
     void revisionDecision_data()
     {
-        QTest::addColumn<int>("currentRevision");
-        QTest::addColumn<int>("serverRevision");
+        QTest::addColumn<qint64>("currentRevision");
+        QTest::addColumn<qint64>("serverRevision");
         QTest::addColumn<bool>("needsSync");
         QTest::addColumn<bool>("downloads");
 
-        QTest::newRow("equal revisions without needs_sync stay") << 3 << 3 << false << false;
-        QTest::newRow("needs_sync with equal revisions downloads") << 3 << 3 << true << true;
-        QTest::newRow("higher server revision downloads without needs_sync") << 3 << 5 << false << true;
-        QTest::newRow("lower server revision stays") << 5 << 3 << false << false;
-        QTest::newRow("needs_sync with a lower server revision downloads") << 5 << 3 << true << true;
+        const qint64 past32Bits = (qint64(1) << 31) + 3;
+        QTest::newRow("equal revisions without needs_sync stay") << qint64(3) << qint64(3) << false << false;
+        QTest::newRow("needs_sync with equal revisions downloads") << qint64(3) << qint64(3) << true << true;
+        QTest::newRow("higher server revision downloads without needs_sync")
+            << qint64(3) << qint64(5) << false << true;
+        QTest::newRow("lower server revision stays") << qint64(5) << qint64(3) << false << false;
+        QTest::newRow("needs_sync with a lower server revision downloads")
+            << qint64(5) << qint64(3) << true << true;
+        QTest::newRow("revisions past 32 bits are asked for and kept whole")
+            << past32Bits << past32Bits + 2 << false << true;
     }
     void revisionDecision()
     {
-        QFETCH(int, currentRevision);
-        QFETCH(int, serverRevision);
+        QFETCH(qint64, currentRevision);
+        QFETCH(qint64, serverRevision);
         QFETCH(bool, needsSync);
         QFETCH(bool, downloads);
         SyncHarness h;
@@ -211,11 +216,11 @@ private slots:
         QSignalSpy statuses(&h.sync, &DeviceSyncService::syncStatusChanged);
 
         QVERIFY(h.heartbeatOnce());
-        QCOMPARE(h.sync.serverRevision(), qint64(serverRevision));
+        QCOMPARE(h.sync.serverRevision(), serverRevision);
         QCOMPARE(h.simulator.requestCount(kSync), downloads ? 1 : 0);
         QCOMPARE(h.applied.size(), downloads ? size_t(1) : size_t(0));
         QCOMPARE(h.sync.syncStatus(), DeviceSyncStatus::OnlineSynced);
-        QCOMPARE(h.sync.currentRevision(), qint64(downloads ? serverRevision : currentRevision));
+        QCOMPARE(h.sync.currentRevision(), downloads ? serverRevision : currentRevision);
         if (downloads) {
             QCOMPARE(h.simulator.requestsTo(kSync).at(0).query.queryItemValue(QStringLiteral("revision")),
                      QString::number(currentRevision));

@@ -81,7 +81,7 @@ QUrl ManagementSimulator::url(const QString& path) const {
     return QUrl(baseUrlText() + path);
 }
 
-void ManagementSimulator::setConfiguration(const ordered_json& configuration, int revision) {
+void ManagementSimulator::setConfiguration(const ordered_json& configuration, qint64 revision) {
     m_configuration = configuration;
     m_revision = revision;
 }

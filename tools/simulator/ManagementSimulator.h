@@ -65,10 +65,10 @@ public:
     void setDeviceKnown(bool known) { m_deviceKnown = known; }
 
     // --- Sync and updates
-    void setConfiguration(const nlohmann::ordered_json& configuration, int revision);
+    void setConfiguration(const nlohmann::ordered_json& configuration, qint64 revision);
     void clearConfiguration() { m_configuration.reset(); }
-    void setRevision(int revision) { m_revision = revision; }
-    [[nodiscard]] int revision() const { return m_revision; }
+    void setRevision(qint64 revision) { m_revision = revision; }
+    [[nodiscard]] qint64 revision() const { return m_revision; }
     void setNeedsSync(bool needsSync) { m_needsSync = needsSync; }
     void setOtaUpdate(std::optional<nlohmann::ordered_json> command) { m_otaUpdate = std::move(command); }
     // The whole body of the check-update answer. Default: {"success": true, "has_update": false}.
@@ -133,7 +133,7 @@ private:
     bool m_deviceKnown = true;
 
     std::optional<nlohmann::ordered_json> m_configuration;
-    int m_revision = 1;
+    qint64 m_revision = 1;
     bool m_needsSync = false;
     std::optional<nlohmann::ordered_json> m_otaUpdate;
     nlohmann::ordered_json m_checkUpdate;
