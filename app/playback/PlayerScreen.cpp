@@ -382,18 +382,19 @@ void PlayerScreen::openServerSilenceDialog(const std::optional<QString>& message
     emit dialogOpenChanged();
     QPointer<PlayerScreen> self(this);
     m_services.pages.openDialog(dialog, [self](DialogResult::Value result) {
-        if (!self)
+        PlayerScreen* screen = self.data();
+        if (!screen)
             return;
-        self->m_dialogOpen = false;
-        emit self->dialogOpenChanged();
+        screen->m_dialogOpen = false;
+        emit screen->dialogOpenChanged();
         if (DialogResult::isTrue(result)) {
             // The operator asked for it: the token and the cache go even if the player is no
             // longer shown; only the page change needs it on screen.
-            self->startOver();
+            screen->startOver();
             return;
         }
-        if (!self->m_config && self->isShown())
-            self->startCountdown();
+        if (!screen->m_config && screen->isShown())
+            screen->startCountdown();
     });
 }
 
@@ -412,10 +413,11 @@ void PlayerScreen::startOver()
     }
     QPointer<PlayerScreen> self(this);
     m_services.tokens.clearDeviceToken([self] {
-        if (!self || !self->isShown() || !self->m_navigation.createServerAddressPage)
+        PlayerScreen* screen = self.data();
+        if (!screen || !screen->isShown() || !screen->m_navigation.createServerAddressPage)
             return;
-        if (Screen* page = self->m_navigation.createServerAddressPage())
-            self->m_services.pages.replace(page);
+        if (Screen* page = screen->m_navigation.createServerAddressPage())
+            screen->m_services.pages.replace(page);
     });
 }
 

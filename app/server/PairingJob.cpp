@@ -64,11 +64,13 @@ void PairingJob::onAnswer(ApiRequest* request)
         return;
     }
 
-    const ApiResponse& response = *request->response();
+    // A request that did not fail has its answer; without one there is no token either.
+    const ApiResponse* response = request->response();
     QString token;
-    if (response.body && response.body->is_object()) {
-        const auto data = response.body->find("data");
-        if (data != response.body->end() && data->is_object()) {
+    if (response && response->body && response->body->is_object()) {
+        const ordered_json& body = *response->body;
+        const auto data = body.find("data");
+        if (data != body.end() && data->is_object()) {
             const auto value = data->find("token");
             if (value != data->end() && value->is_string())
                 token = QString::fromStdString(value->get<std::string>());
@@ -79,7 +81,8 @@ void PairingJob::onAnswer(ApiRequest* request)
         missing.kind = RequestFailureKind::other;
         missing.method = request->method();
         missing.url = request->url();
-        missing.response = response;
+        if (response)
+            missing.response = *response;
         missing.message = QStringLiteral("The answer carries no device token at data.token");
         fail(std::move(missing));
         return;
