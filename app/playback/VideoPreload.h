@@ -26,7 +26,7 @@ class VideoPreload : public QObject, public VideoPrewarmer {
     Q_OBJECT
 public:
     static constexpr int kMaxPrepared = 4;
-    static constexpr int kSettleDelayMs = 500;
+    static constexpr int kSettleDelayMs = 300;
 
     VideoPreload(MediaCache& cache, VideoPlayerFactory& players, AudioSettings& audio, Clock& clock,
                  int openDelayMs = 0, QObject* parent = nullptr);
