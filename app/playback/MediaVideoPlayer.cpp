@@ -27,7 +27,10 @@ MediaVideoPlayer::MediaVideoPlayer(QUrl source, Clock& clock, QObject* parent)
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (!m_initializing)
             return;
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+        // Only a prerolled pipeline is open. Over HTTP the backend says BufferedMedia as soon as its
+        // download buffer holds the whole body, which for a short one is before the demuxer has looked
+        // at it: a text page would pass for an open video and its error would come too late to be heard.
+        if (status == QMediaPlayer::LoadedMedia)
             finishInitialize({});
         else if (status == QMediaPlayer::InvalidMedia)
             finishInitialize(m_player->errorString().isEmpty() ? QStringLiteral("not a playable video")

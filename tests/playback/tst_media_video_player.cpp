@@ -1,16 +1,21 @@
 // The real players on QtMultimedia with the generated clips (scripts/make-test-videos.sh): good files
-// and streams open, bad ones fail with the views' log lines and leave nothing behind, a short clip
-// reports its end once and keeps looping, and a prepared player shows its first picture at once.
+// and streams open, bad ones fail with the views' log lines and leave nothing behind, a body that is no
+// video fails by its own error, a server that holds the video back is ended by the open time-out, a
+// short clip reports its end once and keeps looping, and a prepared player shows its first picture at
+// once.
 #include "LogCapture.h"
 #include "VideoTestRig.h"
 #include "playback/MediaVideoPlayer.h"
 #include "playback/MediaVideoPlayerFactory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+Q_DECLARE_METATYPE(SimulatedResponse)
 
 namespace {
 constexpr int kOpenTimeoutMs = 20000;
@@ -43,7 +48,7 @@ bool waitForLine(const LogCapture& log, const QString& text, VideoTestRig& rig, 
     // only be created once the cache has answered, so give the time-out a few chances.
     for (int attempt = 0; attempt < 3 && !log.anyContains(text); ++attempt) {
         playerClock.advanceBy(MediaVideoPlayer::kInitializeTimeoutMs);
-        QTest::qWaitFor([&] { return log.anyContains(text); }, 3000);
+        (void)QTest::qWaitFor([&] { return log.anyContains(text); }, 3000);
     }
     return log.anyContains(text);
 }
@@ -112,9 +117,6 @@ private slots:
     void badVideoLeavesTheViewBlack()
     {
         QFETCH(QString, reference);
-        if (QByteArray(QTest::currentDataTag()) == "text served as a video")
-            QSKIP("After the good clips have played, a text body streamed over HTTP sometimes neither fails "
-                  "nor times out within the wait; under investigation");
         LogCapture log;
         VideoTestRig rig(&m_factoryHolder.emplace(m_clock));
         rig.simulator.setMediaDirectory(videoDir());
@@ -151,6 +153,92 @@ private slots:
         QVERIFY(rig.preload->preparedKeys().isEmpty());
         flushDeletes();
         QTRY_COMPARE(VideoPlayer::liveCount(), 0);
+    }
+
+    // What a web server may send for a video address that is no video: the player fails to open, by the
+    // backend's own error and not by the time-out, however early the download buffer reports full.
+    void networkBodyThatIsNoVideoFailsToOpen_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray text("this is a text file, not a video\n");
+        QTest::newRow("short text") << QByteArray("video/mp4") << text.repeated(10);
+        QTest::newRow("64 KiB of text") << QByteArray("video/mp4") << text.repeated(2000);
+        QTest::newRow("html error page")
+            << QByteArray("text/html; charset=utf-8")
+            << QByteArray("<!DOCTYPE html><html><body><h1>Service unavailable</h1></body></html>");
+        QTest::newRow("64 KiB of zeros") << QByteArray("video/mp4") << QByteArray(65536, '\0');
+        QTest::newRow("empty body") << QByteArray("video/mp4") << QByteArray();
+    }
+    void networkBodyThatIsNoVideoFailsToOpen()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.addFile(QStringLiteral("/media/no-video.mp4"), body, contentType);
+        ManualClock clock;
+        MediaVideoPlayerFactory factory(clock);
+        QObject owner;
+        VideoPlayer* player =
+            factory.createNetworkPlayer(simulator.url(QStringLiteral("/media/no-video.mp4")), &owner);
+        QSignalSpy opened(player, &VideoPlayer::initializeFinished);
+        player->initialize();
+        QVERIFY(opened.wait(kOpenTimeoutMs));
+        QCOMPARE(opened.size(), 1);
+        const QString error = opened.first().first().toString();
+        QVERIFY2(!error.isEmpty(), "a body that is no video was taken for an open video");
+        QVERIFY2(!error.contains(QStringLiteral("did not open within")), qPrintable(error));
+        QVERIFY(!player->isInitialized());
+        QCOMPARE(clock.activeTimerCount(), 0);
+        player->release();
+        flushDeletes();
+        QCOMPARE(VideoPlayer::liveCount(), 0);
+    }
+
+    // A server that accepts the request and then holds back the video keeps the backend loading for
+    // ever; the open time-out on the player's clock ends it, and the player goes away when released.
+    void openThatNeverCompletesTimesOut_data()
+    {
+        QTest::addColumn<SimulatedResponse>("response");
+        QTest::newRow("no answer at all") << SimulatedResponse::silence();
+        QFile source(clip(QStringLiteral("clip-720p.mp4")));
+        const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+        SimulatedResponse firstByte = SimulatedResponse::raw(200, "video/mp4", bytes);
+        firstByte.stallAfterBodyBytes = 1;
+        firstByte.delayMidBodyMs = -1;
+        QTest::newRow("headers and one byte, then nothing") << firstByte;
+        SimulatedResponse start = firstByte;
+        start.stallAfterBodyBytes = 2048; // the file type and part of the index, no picture
+        QTest::newRow("the start of a clip, then nothing") << start;
+    }
+    void openThatNeverCompletesTimesOut()
+    {
+        QFETCH(SimulatedResponse, response);
+        const QString path = QStringLiteral("/media/held-back.mp4");
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.setRoute("GET", path, response);
+        ManualClock clock;
+        MediaVideoPlayerFactory factory(clock);
+        QObject owner;
+        VideoPlayer* player = factory.createNetworkPlayer(simulator.url(path), &owner);
+        QSignalSpy opened(player, &VideoPlayer::initializeFinished);
+        player->initialize();
+        QTRY_VERIFY_WITH_TIMEOUT(simulator.requestCount(path) > 0, kOpenTimeoutMs);
+        QTest::qWait(300); // what the server sends has reached the backend
+
+        clock.advanceBy(MediaVideoPlayer::kInitializeTimeoutMs - 1);
+        QTest::qWait(0);
+        QVERIFY2(opened.isEmpty(),
+                 qPrintable(opened.isEmpty() ? QString() : opened.first().first().toString()));
+        clock.advanceBy(1);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toString(), QStringLiteral("the video did not open within 30 s"));
+        QVERIFY(!player->isInitialized());
+        player->release();
+        flushDeletes();
+        QCOMPARE(VideoPlayer::liveCount(), 0);
     }
 
     void shortClipEndsOnceAndLoops()
