@@ -56,7 +56,13 @@ MediaCache::MediaCache(Clock& clock, Sources sources, QObject* parent)
     connect(m_pauseTimer, &ClockTimer::timeout, this, &MediaCache::runWorker);
 }
 
-MediaCache::~MediaCache() = default;
+MediaCache::~MediaCache()
+{
+    // A download still running refers to its reply, which belongs to the download client; children go
+    // in the order they were made, the client first, so the download is ended before that.
+    delete m_download;
+    m_download = nullptr;
+}
 
 QNetworkAccessManager* MediaCache::createDownloadClient()
 {

@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 
@@ -736,6 +737,61 @@ private slots:
         (void)f.cache->clearStorage();
         QCOMPARE(f.await(fetch), kFailed);
         QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
+    }
+
+    // The cache is destroyed (the process ends, a test's rig goes) while a download is under way: the
+    // download and its connection go quietly, no half file stays behind, and the fetch that waited for
+    // it goes with the cache. The next cache on the same folders downloads the file whole.
+    void destroyedMidDownload_data()
+    {
+        QTest::addColumn<SimulatedResponse>("response");
+        QTest::addColumn<qint64>("bytesBeforeDestruction"); // -1: before any answer
+
+        QTest::newRow("no answer yet") << SimulatedResponse::silence() << qint64(-1);
+        SimulatedResponse trickle = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        trickle.trickleChunkBytes = 1000;
+        trickle.trickleIntervalMs = 50;
+        QTest::newRow("body trickling in") << trickle << qint64(3000);
+        SimulatedResponse stalled = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        stalled.stallAfterBodyBytes = 20000;
+        stalled.delayMidBodyMs = -1;
+        QTest::newRow("body stalled half way") << stalled << qint64(20000);
+    }
+    void destroyedMidDownload()
+    {
+        QFETCH(SimulatedResponse, response);
+        QFETCH(qint64, bytesBeforeDestruction);
+        MediaCacheFixture f;
+        const QString path = QStringLiteral("/media/a.mp4");
+        f.simulator.setRoute("GET", path, response);
+        const QString key = f.url(path);
+        const QString tmp = f.cachedPath(key, QStringLiteral(".mp4")) + QStringLiteral(".tmp");
+        QPointer<MediaFetch> fetch = f.cache->fetchMedia(key);
+        // More work queued behind it, and a second caller for the same file.
+        (void)f.cache->fetchMedia(f.url(QStringLiteral("/media/b.mp4")));
+        QCOMPARE(f.cache->fetchMedia(key), fetch.data());
+        bool heard = false;
+        connect(fetch, &MediaFetch::finished, this, [&heard] { heard = true; });
+        QTRY_COMPARE(f.simulator.requestCount(path), 1);
+        if (bytesBeforeDestruction > 0)
+            QTRY_VERIFY(QFileInfo(tmp).size() >= bytesBeforeDestruction);
+
+        f.cache.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
+        QVERIFY(!fetch);
+        QVERIFY(!heard);
+        QVERIFY(!QFileInfo::exists(tmp));
+        QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
+        // Time moving on finds no timer of the dead download.
+        f.clock.advanceBy(MediaCache::kReceiveTimeoutMs);
+
+        f.simulator.clearRoute("GET", path);
+        f.simulator.addFile(path, pattern(40000), "video/mp4");
+        f.restart();
+        const auto file = f.fetch(key);
+        QVERIFY(file);
+        QCOMPARE(readFile(*file), pattern(40000));
     }
 
     void clearingDoesNotWalkSharedFolders()
