@@ -475,6 +475,11 @@ public:
         }
         if (m_index == 10)
             m_rssAfter10 = rssMiB();
+        // Whether memory levels off or keeps climbing shows in the steps between.
+        if (m_index > 0 && m_index % 100 == 0) {
+            std::printf("  RSS after %d: %.1f MiB\n", m_index, rssMiB());
+            std::fflush(stdout);
+        }
         ++m_index;
         m_probe.reset();
         m_advanceNs = nowNs();

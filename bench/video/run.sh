@@ -17,10 +17,12 @@ run() { # run BACKEND ARGS...
         "$build/bench/video/bench_video" --media "$media" "$@" 2>/dev/null | grep -v -e '^$' -e '^backend' || true
 }
 run gstreamer --mode app --transitions "$transitions" --item-ms 1000
-run gstreamer --mode app-cold,app-one-view --transitions 150 --item-ms 700
+run gstreamer --mode app --transitions 120 --item-ms 2000
+run gstreamer --mode app-no-reuse,app-cold,app-one-view --transitions 150 --item-ms 1000
 run gstreamer --relay --mode cold,prewarm --transitions 100 --item-ms 700
 run gstreamer --relay --mode loop,cpu --seconds 10
 run gstreamer --relay --mode churn --transitions 300
-run gstreamer --mode app --transitions 150 --item-ms 700 --default-allocator
-run ffmpeg --mode app,app-cold --transitions 150 --item-ms 700
+run gstreamer --mode app --transitions 150 --item-ms 1000 --default-allocator
+run gstreamer --relay --mode cpu --seconds 10 --default-allocator
+run ffmpeg --mode app,app-cold --transitions 150 --item-ms 1000
 run ffmpeg --relay --mode loop,cpu --seconds 10
