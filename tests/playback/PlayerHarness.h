@@ -71,8 +71,18 @@ struct PlayerHarness {
     PlayerHarness& operator=(const PlayerHarness&) = delete;
     ~PlayerHarness()
     {
-        if (player && !player->parent())
-            delete player;
+        PlayerScreen* current = player.data();
+        if (current && !current->parent())
+            delete current;
+    }
+
+    // The player under test; a test that lost it has failed already.
+    [[nodiscard]] PlayerScreen& screen() const
+    {
+        PlayerScreen* current = player.data();
+        if (!current)
+            qFatal("the player screen is gone");
+        return *current;
     }
 
     explicit PlayerHarness(const std::optional<Json>& configuration = std::nullopt, int revision = 1)
@@ -169,7 +179,7 @@ struct PlayerHarness {
     }
     [[nodiscard]] QString currentIdentity() const
     {
-        const ItemView* view = player->contentLayer()->currentView();
+        const ItemView* view = screen().contentLayer()->currentView();
         return view ? view->identity() : QString();
     }
 };

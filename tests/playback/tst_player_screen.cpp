@@ -31,14 +31,14 @@ private slots:
     void startsOnceShown()
     {
         PlayerHarness h(picturePlaylist({10, 10}));
-        QVERIFY(!h.player->isStarted());
+        QVERIFY(!h.screen().isStarted());
         QVERIFY(h.show());
-        QVERIFY(h.player->isStarted());
+        QVERIFY(h.screen().isStarted());
         QCOMPARE(h.platform.window.immersiveRequests, 2); // at start and with the configuration
         QCOMPARE(h.updates.attaches, 1);
         QCOMPARE(h.updates.attachedTo, &h.context.api());
-        QVERIFY(h.player->syncService()->isRunning());
-        QVERIFY(h.player->isSettingsButtonVisible());
+        QVERIFY(h.screen().syncService()->isRunning());
+        QVERIFY(h.screen().isSettingsButtonVisible());
         QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
         QCOMPARE(h.simulator.requestCount(kHeartbeat), 1);
     }
@@ -49,15 +49,15 @@ private slots:
         configuration["layout"] = {{"orientation", "portrait"}, {"sync_interval_seconds", 4}};
         PlayerHarness h(configuration, 6);
         QVERIFY(h.show());
-        QVERIFY(h.player->showsContent());
-        QVERIFY(!h.player->isCountdownRunning());
-        QVERIFY(!h.player->isRetryPending());
-        QCOMPARE(h.player->syncService()->currentRevision(), qint64(6));
-        QCOMPARE(h.player->syncService()->heartbeatIntervalSeconds(), 4);
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isCountdownRunning());
+        QVERIFY(!h.screen().isRetryPending());
+        QCOMPARE(h.screen().syncService()->currentRevision(), qint64(6));
+        QCOMPARE(h.screen().syncService()->heartbeatIntervalSeconds(), 4);
         QCOMPARE(h.platform.window.lastOrientation, WindowControl::Orientation::Portrait);
         QCOMPARE(h.precachedSizes, QList<int>{2});
         QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
-        QVERIFY(h.player->sequencer()->isItemTimerActive());
+        QVERIFY(h.screen().sequencer()->isItemTimerActive());
     }
 
     void orientationOtherThanPortraitLocksLandscape()
@@ -78,37 +78,37 @@ private slots:
         h.simulator.setRoute("POST", kHeartbeat, serverError());
         QSignalSpy ticks(h.player, &PlayerScreen::countdownChanged);
         QVERIFY(h.show());
-        QVERIFY(!h.player->showsContent());
-        QCOMPARE(h.player->countdownSeconds(), 60);
+        QVERIFY(!h.screen().showsContent());
+        QCOMPARE(h.screen().countdownSeconds(), 60);
         QCOMPARE(
-            h.player->countdownText(),
+            h.screen().countdownText(),
             QStringLiteral("في حال عدم الاستجابة أو فصل الجهاز، ستظهر خيارات البدء من جديد خلال (60 ثانية)"));
 
         QVERIFY(h.advance(59'000));
-        QCOMPARE(h.player->countdownSeconds(), 1);
+        QCOMPARE(h.screen().countdownSeconds(), 1);
         QVERIFY(!h.openSilenceDialog());
         QVERIFY(h.advance(1000));
-        QCOMPARE(h.player->countdownSeconds(), 0);
+        QCOMPARE(h.screen().countdownSeconds(), 0);
         QCOMPARE(ticks.size(), 60);
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->message(), ServerSilenceDialog::kSilenceMessage);
-        QVERIFY(!h.player->isCountdownRunning());
+        QVERIFY(!h.screen().isCountdownRunning());
 
         // The first request was retried every 10 seconds meanwhile.
         QCOMPARE(h.syncRequestsAtRevisionZero(), 7);
 
         dialog->keepWaiting();
-        QVERIFY(!h.player->isDialogOpen());
-        QCOMPARE(h.player->countdownSeconds(), 60);
-        QVERIFY(h.player->isCountdownRunning());
+        QVERIFY(!h.screen().isDialogOpen());
+        QCOMPARE(h.screen().countdownSeconds(), 60);
+        QVERIFY(h.screen().isCountdownRunning());
         QVERIFY(h.advance(60'000));
         QVERIFY(h.openSilenceDialog());
 
         // A tap outside counts as keep waiting.
         h.openSilenceDialog()->dismiss();
-        QCOMPARE(h.player->countdownSeconds(), 60);
-        QVERIFY(h.player->isCountdownRunning());
+        QCOMPARE(h.screen().countdownSeconds(), 60);
+        QVERIFY(h.screen().isCountdownRunning());
     }
 
     void firstRequestIsRetriedEveryTenSeconds()
@@ -118,8 +118,8 @@ private slots:
         h.simulator.setRevision(0); // the heartbeats ask for nothing
         QVERIFY(h.show());
         QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
-        QVERIFY(!h.player->isLoading());
-        QVERIFY(h.player->isRetryPending());
+        QVERIFY(!h.screen().isLoading());
+        QVERIFY(h.screen().isRetryPending());
         QVERIFY(h.advance(9000));
         QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
         QVERIFY(h.advance(1000));
@@ -131,8 +131,8 @@ private slots:
         h.simulator.clearRoute("GET", kSync);
         h.simulator.setConfiguration(picturePlaylist({10}), 1);
         QVERIFY(h.advance(10'000));
-        QVERIFY(h.player->showsContent());
-        QVERIFY(!h.player->isRetryPending());
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isRetryPending());
         QVERIFY(h.advance(30'000));
         QCOMPARE(h.syncRequestsAtRevisionZero(), 4);
     }
@@ -142,15 +142,15 @@ private slots:
         PlayerHarness h;
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
-        QVERIFY(!h.player->showsContent());
-        QVERIFY(!h.player->isRetryPending());
-        QVERIFY(h.player->isCountdownRunning());
+        QVERIFY(!h.screen().showsContent());
+        QVERIFY(!h.screen().isRetryPending());
+        QVERIFY(h.screen().isCountdownRunning());
 
         // The sync loop can still deliver it.
         h.simulator.setConfiguration(picturePlaylist({10}), 2);
         QVERIFY(h.advance(5000));
-        QVERIFY(h.player->showsContent());
-        QVERIFY(!h.player->isCountdownRunning());
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isCountdownRunning());
         QCOMPARE(h.syncRequestsAtRevisionZero(), 2); // the first request and the loop's download
     }
 
@@ -158,8 +158,8 @@ private slots:
     {
         PlayerHarness h(Json{{"clock", {{"enabled", "yes"}}}});
         QVERIFY(h.show());
-        QVERIFY(!h.player->showsContent());
-        QVERIFY(h.player->isRetryPending());
+        QVERIFY(!h.screen().showsContent());
+        QVERIFY(h.screen().isRetryPending());
     }
 
     void removedDeviceOnFirstRequest_data()
@@ -180,7 +180,7 @@ private slots:
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->message(), ServerSilenceDialog::kRemovedMessage);
-        QVERIFY(!h.player->isRetryPending());
+        QVERIFY(!h.screen().isRetryPending());
         // The heartbeat's 401/404 at the same moment does not open a second one.
         QCOMPARE(h.pages.dialogCount(), 1);
     }
@@ -191,10 +191,10 @@ private slots:
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
         h.simulator.setConfiguration(picturePlaylist({10}), 1);
-        h.player->checkSyncNow();
-        QVERIFY(h.player->isLoading());
+        h.screen().checkSyncNow();
+        QVERIFY(h.screen().isLoading());
         QVERIFY(h.settle());
-        QVERIFY(h.player->showsContent());
+        QVERIFY(h.screen().showsContent());
     }
 
     void restartNowShowsTheDefaultTextWhileTheCountdownRuns()
@@ -203,15 +203,15 @@ private slots:
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
         QVERIFY(h.advance(15'000));
-        h.player->restartNow();
+        h.screen().restartNow();
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->message(), ServerSilenceDialog::kDefaultMessage);
         QVERIFY(!dialog->givenMessage());
-        h.player->restartNow();
+        h.screen().restartNow();
         QCOMPARE(h.pages.dialogCount(), 1);
         QVERIFY(h.advance(5000));
-        QCOMPARE(h.player->countdownSeconds(), 40);
+        QCOMPARE(h.screen().countdownSeconds(), 40);
     }
 
     // --- Configurations from the sync loop
@@ -220,7 +220,7 @@ private slots:
     {
         PlayerHarness h(picturePlaylist({10, 10}, 1, "old news"));
         QVERIFY(h.show());
-        ItemView* view = h.player->contentLayer()->currentView();
+        ItemView* view = h.screen().contentLayer()->currentView();
         QVERIFY(h.advance(4000));
 
         Json edited = picturePlaylist({10, 10}, 1, "breaking news");
@@ -229,17 +229,17 @@ private slots:
         QSignalSpy applied(h.player, &PlayerScreen::configurationApplied);
         QVERIFY(h.advance(1000)); // the heartbeat at 5 s announces revision 2
         QCOMPARE(applied.size(), 1);
-        QCOMPARE(h.player->syncService()->currentRevision(), qint64(2));
-        QCOMPARE(h.player->configuration()->tickerText(), QStringLiteral("breaking news"));
-        QCOMPARE(h.player->contentLayer()->currentView(), view);
+        QCOMPARE(h.screen().syncService()->currentRevision(), qint64(2));
+        QCOMPARE(h.screen().configuration()->tickerText(), QStringLiteral("breaking news"));
+        QCOMPARE(h.screen().contentLayer()->currentView(), view);
         QCOMPARE(h.precachedSizes.size(), 1);
         QVERIFY(h.preload.prunes.isEmpty());
 
         // The item keeps its remaining time: the next one comes 10 s after the start.
         QVERIFY(h.advance(4000));
-        QCOMPARE(h.player->currentIndex(), 0);
+        QCOMPARE(h.screen().currentIndex(), 0);
         QVERIFY(h.advance(1000));
-        QCOMPARE(h.player->currentIndex(), 1);
+        QCOMPARE(h.screen().currentIndex(), 1);
     }
 
     void changedPlaylistKeepsAValidIndexAndRestartsItsTime()
@@ -247,17 +247,17 @@ private slots:
         PlayerHarness h(picturePlaylist({10, 10, 10}));
         QVERIFY(h.show());
         QVERIFY(h.advance(13'000));
-        QCOMPARE(h.player->currentIndex(), 1);
+        QCOMPARE(h.screen().currentIndex(), 1);
 
         // One item fewer, the index still fits: it stays and gets a full new duration.
-        h.player->applyConfiguration(picturePlaylist({20, 20}, 2));
-        QCOMPARE(h.player->currentIndex(), 1);
+        h.screen().applyConfiguration(picturePlaylist({20, 20}, 2));
+        QCOMPARE(h.screen().currentIndex(), 1);
         QCOMPARE(h.preload.prunes, QList<qsizetype>{2});
         QCOMPARE(h.precachedSizes, (QList<int>{3, 2}));
         QVERIFY(h.advance(19'000));
-        QCOMPARE(h.player->currentIndex(), 1);
+        QCOMPARE(h.screen().currentIndex(), 1);
         QVERIFY(h.advance(1000));
-        QCOMPARE(h.player->currentIndex(), 0);
+        QCOMPARE(h.screen().currentIndex(), 0);
     }
 
     void indexResetsWhenThePlaylistShrinksBelowIt()
@@ -265,9 +265,9 @@ private slots:
         PlayerHarness h(picturePlaylist({10, 10, 10, 10, 10, 10}));
         QVERIFY(h.show());
         QVERIFY(h.advance(40'000));
-        QCOMPARE(h.player->currentIndex(), 4);
-        h.player->applyConfiguration(picturePlaylist({10, 10, 10}, 2));
-        QCOMPARE(h.player->currentIndex(), 0);
+        QCOMPARE(h.screen().currentIndex(), 4);
+        h.screen().applyConfiguration(picturePlaylist({10, 10, 10}, 2));
+        QCOMPARE(h.screen().currentIndex(), 0);
         QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
     }
 
@@ -275,10 +275,10 @@ private slots:
     {
         PlayerHarness h(picturePlaylist({10, 10}));
         QVERIFY(h.show());
-        const QString ticker = h.player->configuration()->tickerText();
-        QVERIFY_THROWS_EXCEPTION(ModelTypeError, h.player->applyConfiguration(
+        const QString ticker = h.screen().configuration()->tickerText();
+        QVERIFY_THROWS_EXCEPTION(ModelTypeError, h.screen().applyConfiguration(
                                                      Json{{"ticker", {{"enabled", "on"}, {"text", "x"}}}}));
-        QCOMPARE(h.player->configuration()->tickerText(), ticker);
+        QCOMPARE(h.screen().configuration()->tickerText(), ticker);
         QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
     }
 
@@ -289,21 +289,21 @@ private slots:
             {"enabled", true}, {"is_live", true}, {"stream_url", "/live/stream.m3u8"}};
         PlayerHarness h(configuration);
         QVERIFY(h.show());
-        QCOMPARE(h.player->contentLayer()->mode(), ContentLayer::Live);
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Live);
         QCOMPARE(h.currentIdentity(), QStringLiteral("live_video_") + h.simulator.baseUrlText() +
                                           QStringLiteral("/live/stream.m3u8"));
-        QVERIFY(h.player->isLiveBadgeShown());
+        QVERIFY(h.screen().isLiveBadgeShown());
 
         QVERIFY(h.advance(120'000));
-        QCOMPARE(h.player->currentIndex(), 12 % 5);
-        QCOMPARE(h.player->contentLayer()->mode(), ContentLayer::Live);
+        QCOMPARE(h.screen().currentIndex(), 12 % 5);
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Live);
 
         // Off air: the playlist is back at once, where the timer brought it.
         configuration["live_indicator"]["is_live"] = false;
-        h.player->applyConfiguration(configuration);
-        QCOMPARE(h.player->contentLayer()->mode(), ContentLayer::Playlist);
+        h.screen().applyConfiguration(configuration);
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Playlist);
         QCOMPARE(h.currentIdentity(), QStringLiteral("media_3"));
-        QVERIFY(!h.player->contentLayer()->currentView()->fadesIn());
+        QVERIFY(!h.screen().contentLayer()->currentView()->fadesIn());
     }
 
     void emptyPlaylistShowsTheNoticeAndArmsNoTimer()
@@ -311,12 +311,12 @@ private slots:
         Json configuration = picturePlaylist({});
         PlayerHarness h(configuration);
         QVERIFY(h.show());
-        QVERIFY(h.player->showsContent());
-        QCOMPARE(h.player->contentLayer()->mode(), ContentLayer::EmptyNotice);
-        QVERIFY(!h.player->sequencer()->isItemTimerActive());
-        h.player->applyConfiguration(picturePlaylist({7}, 2));
-        QCOMPARE(h.player->contentLayer()->mode(), ContentLayer::Playlist);
-        QVERIFY(h.player->sequencer()->isItemTimerActive());
+        QVERIFY(h.screen().showsContent());
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::EmptyNotice);
+        QVERIFY(!h.screen().sequencer()->isItemTimerActive());
+        h.screen().applyConfiguration(picturePlaylist({7}, 2));
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Playlist);
+        QVERIFY(h.screen().sequencer()->isItemTimerActive());
     }
 
     void announcementEndsItsItem()
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(h.advance(30'000));
         QCOMPARE(h.currentIdentity(), QStringLiteral("text_9"));
         QVERIFY(h.advance(6000));
-        QCOMPARE(h.player->currentIndex(), 0);
+        QCOMPARE(h.screen().currentIndex(), 0);
     }
 
     void layersFollowTheConfiguration_data()
@@ -356,9 +356,9 @@ private slots:
             configuration[key] = value;
         PlayerHarness h(configuration);
         QVERIFY(h.show());
-        QCOMPARE(h.player->isEmergencyShown(), emergency);
-        QCOMPARE(h.player->isClockShown(), clock);
-        QCOMPARE(h.player->isTickerShown(), ticker);
+        QCOMPARE(h.screen().isEmergencyShown(), emergency);
+        QCOMPARE(h.screen().isClockShown(), clock);
+        QCOMPARE(h.screen().isTickerShown(), ticker);
     }
 
     // --- The server-silence dialog over content, and starting over
@@ -376,9 +376,9 @@ private slots:
         QVERIFY(h.advance(5000));
         QCOMPARE(h.pages.dialogCount(), 1);
         dialog->keepWaiting();
-        QVERIFY(h.player->showsContent());
-        QVERIFY(!h.player->isCountdownRunning());
-        QCOMPARE(h.player->currentIndex(), 1);
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isCountdownRunning());
+        QCOMPARE(h.screen().currentIndex(), 1);
         // The next 401 opens it again.
         QVERIFY(h.advance(5000));
         QVERIFY(h.openSilenceDialog());
@@ -389,14 +389,14 @@ private slots:
         PlayerHarness h(picturePlaylist({10, 10}));
         QVERIFY(h.show());
         QVERIFY(h.advance(2000));
-        h.player->restartNow();
+        h.screen().restartNow();
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         h.simulator.clearRequests();
 
         dialog->startOver();
-        QVERIFY(!h.player->syncService()->isRunning());
-        QVERIFY(!h.player->sequencer()->isItemTimerActive());
+        QVERIFY(!h.screen().syncService()->isRunning());
+        QVERIFY(!h.screen().sequencer()->isItemTimerActive());
         QCOMPARE(h.storageClears, 1);
         QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
         QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
@@ -414,7 +414,7 @@ private slots:
         PlayerHarness h;
         h.simulator.stop();
         QVERIFY(h.show());
-        h.player->restartNow();
+        h.screen().restartNow();
         h.openSilenceDialog()->startOver();
         QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
         QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
@@ -425,7 +425,7 @@ private slots:
         PlayerHarness h(picturePlaylist({10}));
         h.failStorageClear = true;
         QVERIFY(h.show());
-        h.player->restartNow();
+        h.screen().restartNow();
         h.openSilenceDialog()->startOver();
         QCOMPARE(h.storageClears, 1);
         QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
@@ -438,19 +438,19 @@ private slots:
     {
         PlayerHarness h(picturePlaylist({30}));
         QVERIFY(h.show());
-        QVERIFY(h.player->isSettingsButtonVisible());
+        QVERIFY(h.screen().isSettingsButtonVisible());
         QVERIFY(h.advance(7000));
-        QVERIFY(h.player->isSettingsButtonVisible());
+        QVERIFY(h.screen().isSettingsButtonVisible());
         QVERIFY(h.advance(1000));
-        QVERIFY(!h.player->isSettingsButtonVisible());
-        h.player->revealSettingsButton();
-        QVERIFY(h.player->isSettingsButtonVisible());
+        QVERIFY(!h.screen().isSettingsButtonVisible());
+        h.screen().revealSettingsButton();
+        QVERIFY(h.screen().isSettingsButtonVisible());
         QVERIFY(h.advance(4000));
-        h.player->revealSettingsButton(); // a second tap gives another 8 s
+        h.screen().revealSettingsButton(); // a second tap gives another 8 s
         QVERIFY(h.advance(7000));
-        QVERIFY(h.player->isSettingsButtonVisible());
+        QVERIFY(h.screen().isSettingsButtonVisible());
         QVERIFY(h.advance(1000));
-        QVERIFY(!h.player->isSettingsButtonVisible());
+        QVERIFY(!h.screen().isSettingsButtonVisible());
     }
 
     void doubleTapsCycleTheFitWithItsBanner()
@@ -458,22 +458,22 @@ private slots:
         PlayerHarness h(picturePlaylist({30}));
         QVERIFY(h.show());
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Contain);
-        h.player->cycleVideoFit();
+        h.screen().cycleVideoFit();
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Fill);
-        QCOMPARE(h.player->bannerText(), QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)"));
-        QCOMPARE(h.player->bannerIcon(), QStringLiteral("aspectRatio"));
+        QCOMPARE(h.screen().bannerText(), QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)"));
+        QCOMPARE(h.screen().bannerIcon(), QStringLiteral("aspectRatio"));
         QVERIFY(h.advance(2000));
-        h.player->cycleVideoFit();
+        h.screen().cycleVideoFit();
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Cover);
-        QCOMPARE(h.player->bannerText(), QStringLiteral("تغطية كاملة للشاشة (توسيع مع اقتصاص الزوائد)"));
+        QCOMPARE(h.screen().bannerText(), QStringLiteral("تغطية كاملة للشاشة (توسيع مع اقتصاص الزوائد)"));
         QVERIFY(h.advance(2000));
-        QVERIFY(h.player->isBannerShown()); // restarted: 2.4 s from the second tap
+        QVERIFY(h.screen().isBannerShown()); // restarted: 2.4 s from the second tap
         h.platform.clock.advanceBy(400);
-        QVERIFY(!h.player->isBannerShown());
-        h.player->cycleVideoFit();
+        QVERIFY(!h.screen().isBannerShown());
+        h.screen().cycleVideoFit();
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Contain);
-        QCOMPARE(h.player->bannerText(), QStringLiteral("عرض كامل الفيديو (احتواء / بدون قص)"));
-        QCOMPARE(h.player->bannerIcon(), QStringLiteral("fitScreen"));
+        QCOMPARE(h.screen().bannerText(), QStringLiteral("عرض كامل الفيديو (احتواء / بدون قص)"));
+        QCOMPARE(h.screen().bannerIcon(), QStringLiteral("fitScreen"));
     }
 
     void menuKeyOpensThePinLock_data()
@@ -498,7 +498,7 @@ private slots:
             configuration["emergency"] = {{"is_active", true}};
         PlayerHarness h(configuration);
         QVERIFY(h.show());
-        QCOMPARE(h.player->handleKeyPress(key, autoRepeat), consumed);
+        QCOMPARE(h.screen().handleKeyPress(key, autoRepeat), consumed);
         QCOMPARE(qobject_cast<PinLockDialog*>(h.pages.currentScreen()) != nullptr, consumed);
     }
 
@@ -507,7 +507,7 @@ private slots:
         PlayerHarness h;
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
-        QVERIFY(!h.player->handleKeyPress(Qt::Key_Menu, false));
+        QVERIFY(!h.screen().handleKeyPress(Qt::Key_Menu, false));
         QCOMPARE(h.pages.dialogCount(), 0);
     }
 
@@ -515,7 +515,7 @@ private slots:
     {
         PlayerHarness h(picturePlaylist({30}));
         QVERIFY(h.show());
-        h.player->openSettings();
+        h.screen().openSettings();
         auto* pin = qobject_cast<PinLockDialog*>(h.pages.currentScreen());
         QVERIFY(pin);
         pin->dismiss();
@@ -529,7 +529,7 @@ private slots:
     {
         PlayerHarness h(picturePlaylist({30}));
         QVERIFY(h.show());
-        BrandWatermark* mark = h.player->watermark();
+        BrandWatermark* mark = h.screen().watermark();
         QVERIFY(mark->isOnline());
         QCOMPARE(mark->opacity(), 0.85);
         h.platform.connectivity.setLinkType(ConnectivityMonitor::LinkType::None);
@@ -539,7 +539,7 @@ private slots:
         h.simulator.setRoute("POST", kHeartbeat, serverError());
         h.platform.connectivity.setLinkType(ConnectivityMonitor::LinkType::Wifi);
         QVERIFY(h.settle());
-        QCOMPARE(h.player->syncStatus(), DeviceSyncStatus::ServerUnreachable);
+        QCOMPARE(h.screen().syncStatus(), DeviceSyncStatus::ServerUnreachable);
         QVERIFY(mark->isOnline());
     }
 
@@ -550,13 +550,13 @@ private slots:
         h.pages.replace(new StubPage(QStringLiteral("next")));
         QCOMPARE(h.updates.detaches, 1);
         QCOMPARE(h.preload.releases, 1);
-        QVERIFY(!h.player->syncService()->isRunning());
-        QVERIFY(!h.player->sequencer()->isItemTimerActive());
-        QVERIFY(!h.player->isShown());
+        QVERIFY(!h.screen().syncService()->isRunning());
+        QVERIFY(!h.screen().sequencer()->isItemTimerActive());
+        QVERIFY(!h.screen().isShown());
         h.simulator.clearRequests();
-        const int index = h.player->currentIndex();
+        const int index = h.screen().currentIndex();
         h.platform.clock.advanceBy(60'000);
-        QCOMPARE(h.player->currentIndex(), index);
+        QCOMPARE(h.screen().currentIndex(), index);
         // Once its view is gone the page stack lets it go, with everything it owned.
         QTRY_VERIFY(h.player.isNull());
         QCOMPARE(h.simulator.requests().size(), 0);

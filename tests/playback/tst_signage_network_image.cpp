@@ -106,7 +106,10 @@ public:
     // retry timer, if any, started just now.
     [[nodiscard]] bool recoveryEnded(int failures)
     {
-        return waitFor([&] { return failureLines().size() == failures && image && !image->isRecovering(); });
+        return waitFor([&] {
+            const SignageNetworkImage* current = image.data();
+            return failureLines().size() == failures && current && !current->isRecovering();
+        });
     }
 
     [[nodiscard]] QImage grab()
