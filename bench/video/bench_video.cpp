@@ -270,6 +270,24 @@ public:
     }
     QUrl clipUrl(int index) const { return QUrl::fromLocalFile(m_clips.at(index % m_clips.size())); }
 
+    // One advance of the playlist begins: the memory figure after 10, the probe and the clock restart.
+    void beginTransition()
+    {
+        if (m_index == 10)
+            m_rssAfter10 = rssMiB();
+        ++m_index;
+        m_probe.reset();
+        m_advanceNs = nowNs();
+        m_advanceSwaps = m_probe.swaps();
+    }
+
+    // The next advance comes when the current item's time is up, counted from its advance.
+    void advanceAfterTheItem(void (Bench::*next)())
+    {
+        const qint64 spent = (nowNs() - m_advanceNs) / 1'000'000;
+        QTimer::singleShot(std::max<qint64>(1, m_itemMs - spent), this, [this, next] { (this->*next)(); });
+    }
+
     // ---- transitions: single, cold, prewarm, reuse
     void runTransitions(const QString& mode, std::function<void()> done)
     {
@@ -327,11 +345,7 @@ public:
             finish();
             return;
         }
-        if (m_index == 10)
-            m_rssAfter10 = rssMiB();
-        ++m_index;
-        m_probe.reset();
-        m_advanceNs = nowNs();
+        beginTransition();
         if (m_mode == QStringLiteral("single")) {
             m_waitingSlot = 0;
             load(*m_players[0], 0, m_index);
@@ -388,8 +402,7 @@ public:
         } else {
             m_latencies.push_back(static_cast<double>(m_probe.presentedNs() - m_advanceNs) / 1e6);
         }
-        const qint64 spent = (nowNs() - m_advanceNs) / 1'000'000;
-        QTimer::singleShot(std::max<qint64>(1, m_itemMs - spent), this, [this] { advance(); });
+        advanceAfterTheItem(&Bench::advance);
     }
 
     void finish()
@@ -473,17 +486,12 @@ public:
             finishApp();
             return;
         }
-        if (m_index == 10)
-            m_rssAfter10 = rssMiB();
         // Whether memory levels off or keeps climbing shows in the steps between.
         if (m_index > 0 && m_index % 100 == 0) {
             std::printf("  RSS after %d: %.1f MiB\n", m_index, rssMiB());
             std::fflush(stdout);
         }
-        ++m_index;
-        m_probe.reset();
-        m_advanceNs = nowNs();
-        m_advanceSwaps = m_probe.swaps();
+        beginTransition();
         const bool wasPrepared = m_app->preload.preparedCount() > 0;
         showAppItem(m_index);
         if (m_appPrewarm && !wasPrepared)
@@ -524,8 +532,7 @@ public:
                 delete item;
             }
         });
-        const qint64 spent = (nowNs() - m_advanceNs) / 1'000'000;
-        QTimer::singleShot(std::max<qint64>(1, m_itemMs - spent), this, [this] { advanceApp(); });
+        advanceAfterTheItem(&Bench::advanceApp);
     }
 
     void finishApp()
