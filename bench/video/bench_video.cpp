@@ -21,10 +21,10 @@
 //   churn-reuse  the same with one player whose source is replaced N times
 //   cpu          one 1080p clip looping for --seconds: CPU share of one core and frames presented
 
+#include "FakePreferenceStore.h"
 #include "adapters/SystemClock.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
-#include "platform/PreferenceStore.h"
 #include "playback/MediaVideoPlayerFactory.h"
 #include "playback/SingleMedia.h"
 #include "playback/VideoOutputPool.h"
@@ -194,23 +194,6 @@ QVideoSink* route(Player& p, QVideoSink* output)
     return p.ownSink.get();
 }
 
-class MemoryPreferences : public PreferenceStore {
-public:
-    [[nodiscard]] std::optional<QVariant> value(const QString& key) const override
-    {
-        return m_values.contains(key) ? std::optional<QVariant>(m_values.value(key)) : std::nullopt;
-    }
-    bool setValue(const QString& key, const QVariant& value) override
-    {
-        m_values.insert(key, value);
-        return true;
-    }
-    bool remove(const QString& key) override { return m_values.remove(key) > 0; }
-
-private:
-    QHash<QString, QVariant> m_values;
-};
-
 // What the player screen gives its video views, with the clips already in a media cache of their own.
 struct AppRig {
     explicit AppRig(const QStringList& clips)
@@ -237,7 +220,7 @@ struct AppRig {
 
     QTemporaryDir dir;
     SystemClock clock;
-    MemoryPreferences preferences;
+    FakePreferenceStore preferences;
     AudioSettings audio;
     VideoFitSetting fit;
     MediaCache cache;
