@@ -8,9 +8,9 @@
 #include "playback/ImageFit.h"
 #include "playback/ImageLoad.h"
 #include "playback/NetworkImageLoader.h"
+#include "screens/CubicBezier.h"
 #include "shell/Log.h"
 
-#include <QEasingCurve>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -24,25 +24,9 @@ namespace {
 
 const QUrl kDefaultErrorView(QStringLiteral("qrc:/qt/qml/Velquor/playback/ImageErrorView.qml"));
 
-// The CSS curves "ease-out" and "ease-in".
-QEasingCurve cubic(QPointF c1, QPointF c2)
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
-    return curve;
-}
-
-const QEasingCurve& easeOut()
-{
-    static const QEasingCurve curve = cubic(QPointF(0, 0), QPointF(0.58, 1));
-    return curve;
-}
-
-const QEasingCurve& easeIn()
-{
-    static const QEasingCurve curve = cubic(QPointF(0.42, 0), QPointF(1, 1));
-    return curve;
-}
+// The placeholder fades out with "ease-out", the picture comes in with "ease-in".
+constexpr CubicBezier kPlaceholderFade = CubicBezier::easeOut();
+constexpr CubicBezier kPictureFade(0.42, 0.0, 1.0, 1.0);
 
 // The black box behind a picture that is still loading, and the picture over it.
 class PictureNode : public QSGNode {
@@ -384,8 +368,8 @@ void SignageNetworkImage::clearPicture()
 
 void SignageNetworkImage::setFadeProgress(qreal ms)
 {
-    m_placeholderOpacity = 1.0 - easeOut().valueForProgress(std::clamp(ms / kPlaceholderFadeOutMs, 0.0, 1.0));
-    m_pictureOpacity = easeIn().valueForProgress(std::clamp(ms / kPictureFadeInMs, 0.0, 1.0));
+    m_placeholderOpacity = 1.0 - kPlaceholderFade.valueAt(std::clamp(ms / kPlaceholderFadeOutMs, 0.0, 1.0));
+    m_pictureOpacity = kPictureFade.valueAt(std::clamp(ms / kPictureFadeInMs, 0.0, 1.0));
     update();
 }
 
