@@ -28,8 +28,11 @@ int costKiB(const QImage& image)
     return static_cast<int>(std::max<qint64>(1, image.sizeInBytes() / 1024));
 }
 
-ImageDecoder::Result checkedSvg(const QByteArray& bytes)
+// The worker's part: a raster picture is decoded, an SVG document only checked (the view rasterises it).
+ImageDecoder::Result decode(const QByteArray& bytes, bool isSvg)
 {
+    if (!isSvg)
+        return ImageDecoder::decodeRaster(bytes);
     return ImageDecoder::isValidSvg(bytes) ? ImageDecoder::Result{}
                                            : ImageDecoder::Result{{}, QStringLiteral("Unreadable SVG")};
 }
@@ -72,6 +75,22 @@ void NetworkImageLoader::remember(const QString& key, const QImage& image)
     m_memory.insert(key, new QImage(image), costKiB(image));
 }
 
+void NetworkImageLoader::finishDecoded(ImageLoad* job, const ImageDecoder::Result& result, bool isSvg,
+                                       const QByteArray& bytes, const QString& memoryKey)
+{
+    if (!result.ok()) {
+        job->fail(result.error);
+        return;
+    }
+    if (isSvg) {
+        job->finishWithSvg(bytes);
+        return;
+    }
+    if (!memoryKey.isEmpty())
+        remember(memoryKey, result.image);
+    job->finishWithImage(result.image);
+}
+
 ImageLoad* NetworkImageLoader::load(const QString& url, const HttpHeaders& headers, bool isSvg)
 {
     auto* job = new ImageLoad(this);
@@ -95,26 +114,10 @@ ImageLoad* NetworkImageLoader::load(const QString& url, const HttpHeaders& heade
             return;
         }
         const QByteArray bytes = download->body();
-        if (isSvg) {
-            job->decodeOn(
-                m_pool, [bytes] { return checkedSvg(bytes); },
-                [job, bytes](const ImageDecoder::Result& result) {
-                    if (result.ok())
-                        job->finishWithSvg(bytes);
-                    else
-                        job->fail(result.error);
-                });
-            return;
-        }
         job->decodeOn(
-            m_pool, [bytes] { return ImageDecoder::decodeRaster(bytes); },
-            [this, job, url](const ImageDecoder::Result& result) {
-                if (!result.ok()) {
-                    job->fail(result.error);
-                    return;
-                }
-                remember(url, result.image);
-                job->finishWithImage(result.image);
+            m_pool, [bytes, isSvg] { return decode(bytes, isSvg); },
+            [this, job, bytes, isSvg, url](const ImageDecoder::Result& result) {
+                finishDecoded(job, result, isSvg, bytes, url);
             });
     });
     download->start(network());
@@ -131,14 +134,9 @@ void NetworkImageLoader::loadDataUrl(ImageLoad* job, const QString& url, bool is
     }
     const QByteArray bytes = *payload;
     job->decodeOn(
-        m_pool, [bytes, isSvg] { return isSvg ? checkedSvg(bytes) : ImageDecoder::decodeRaster(bytes); },
-        [job, bytes, isSvg](const ImageDecoder::Result& result) {
-            if (!result.ok())
-                job->fail(result.error);
-            else if (isSvg)
-                job->finishWithSvg(bytes);
-            else
-                job->finishWithImage(result.image);
+        m_pool, [bytes, isSvg] { return decode(bytes, isSvg); },
+        [this, job, bytes, isSvg](const ImageDecoder::Result& result) {
+            finishDecoded(job, result, isSvg, bytes, QString());
         });
 }
 
@@ -161,19 +159,10 @@ ImageLoad* NetworkImageLoader::loadFile(const QString& path, bool isSvg)
             if (!file.open(QIODevice::ReadOnly))
                 return {{}, file.errorString()};
             *bytes = file.readAll();
-            return isSvg ? checkedSvg(*bytes) : ImageDecoder::decodeRaster(*bytes);
+            return decode(*bytes, isSvg);
         },
         [this, job, key, isSvg, bytes](const ImageDecoder::Result& result) {
-            if (!result.ok()) {
-                job->fail(result.error);
-                return;
-            }
-            if (isSvg) {
-                job->finishWithSvg(*bytes);
-                return;
-            }
-            remember(key, result.image);
-            job->finishWithImage(result.image);
+            finishDecoded(job, result, isSvg, *bytes, key);
         });
     return job;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/HttpHeaders.h"
+#include "playback/ImageDecoder.h"
 
 #include <QCache>
 #include <QImage>
@@ -50,6 +51,10 @@ private:
     [[nodiscard]] QNetworkAccessManager& network();
     void loadDataUrl(ImageLoad* job, const QString& url, bool isSvg);
     void remember(const QString& key, const QImage& image);
+    // Ends `job` with a decode's result; a raster picture is also kept in memory under `memoryKey`
+    // unless that is empty.
+    void finishDecoded(ImageLoad* job, const ImageDecoder::Result& result, bool isSvg,
+                       const QByteArray& bytes, const QString& memoryKey);
 
     Clock& m_clock;
     std::function<QString()> m_cacheRoot;
