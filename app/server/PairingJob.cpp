@@ -1,5 +1,6 @@
 #include "server/PairingJob.h"
 
+#include "model/ValueCoercion.h"
 #include "server/ApiRequest.h"
 #include "server/ApiService.h"
 #include "server/PairingService.h"
@@ -67,14 +68,10 @@ void PairingJob::onAnswer(ApiRequest* request)
     // A request that did not fail has its answer; without one there is no token either.
     const ApiResponse* response = request->response();
     QString token;
-    if (response && response->body && response->body->is_object()) {
-        const ordered_json& body = *response->body;
-        const auto data = body.find("data");
-        if (data != body.end() && data->is_object()) {
-            const auto value = data->find("token");
-            if (value != data->end() && value->is_string())
-                token = QString::fromStdString(value->get<std::string>());
-        }
+    if (response && response->body) {
+        const ordered_json* value = memberOf(objectMember(&*response->body, "data"), "token");
+        if (value && value->is_string())
+            token = QString::fromStdString(value->get<std::string>());
     }
     if (token.isEmpty()) {
         RequestFailure missing;

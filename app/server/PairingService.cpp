@@ -1,5 +1,6 @@
 #include "server/PairingService.h"
 
+#include "model/ValueCoercion.h"
 #include "server/ConnectionTestJob.h"
 #include "server/PairingJob.h"
 #include "server/RequestFailure.h"
@@ -76,14 +77,10 @@ ordered_json PairingService::pairingRequestBody(const QString& typedCode, const 
 QString PairingService::pairingFailureMessage(const RequestFailure* failure, const QString& code)
 {
     if (failure) {
-        if (failure->response && failure->response->body && failure->response->body->is_object()) {
-            const ordered_json& body = *failure->response->body;
-            const auto message = body.find("message");
-            if (message != body.end() && !message->is_null()) {
-                return message->is_string() ? QString::fromStdString(message->get<std::string>())
-                                            : QString::fromStdString(message->dump(
-                                                  -1, ' ', false, ordered_json::error_handler_t::replace));
-            }
+        if (failure->response && failure->response->body) {
+            if (const std::optional<QString> message =
+                    textForm(memberOf(*failure->response->body, "message")))
+                return *message;
         }
         switch (failure->kind) {
         case RequestFailureKind::connectTimeout:
