@@ -42,14 +42,10 @@ MediaDownload::MediaDownload(Clock& clock, QUrl url, HttpHeaders headers, Timeou
 {
     m_connectTimer->setSingleShot(true);
     m_receiveTimer->setSingleShot(true);
-    connect(m_connectTimer, &ClockTimer::timeout, this, [this] {
-        m_timedOut = true;
-        fail(QStringLiteral("No connection within %1 ms").arg(m_timeouts.connectMs));
-    });
-    connect(m_receiveTimer, &ClockTimer::timeout, this, [this] {
-        m_timedOut = true;
-        fail(QStringLiteral("No data received within %1 ms").arg(m_timeouts.receiveMs));
-    });
+    connect(m_connectTimer, &ClockTimer::timeout, this,
+            [this] { fail(QStringLiteral("No connection within %1 ms").arg(m_timeouts.connectMs)); });
+    connect(m_receiveTimer, &ClockTimer::timeout, this,
+            [this] { fail(QStringLiteral("No data received within %1 ms").arg(m_timeouts.receiveMs)); });
 }
 
 MediaDownload::~MediaDownload()
@@ -96,7 +92,6 @@ bool MediaDownload::openSink()
 
 bool MediaDownload::resetSink()
 {
-    m_received = 0;
     m_body.clear();
     if (!m_file.isOpen())
         return true;
@@ -160,7 +155,6 @@ void MediaDownload::onReadyRead()
             }
             m_body.append(chunk.data(), n);
         }
-        m_received += n;
     }
 }
 

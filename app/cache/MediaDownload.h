@@ -47,14 +47,11 @@ public:
     // A status in 200..299 with the whole body received and stored.
     [[nodiscard]] bool succeeded() const { return m_finished && m_error.isEmpty(); }
     [[nodiscard]] const QString& errorText() const { return m_error; }
-    [[nodiscard]] bool timedOut() const { return m_timedOut; }
     // 0 when no HTTP status arrived.
     [[nodiscard]] int statusCode() const { return m_status; }
     // The Content-Type header as received; several headers of that name arrive joined by ", ".
     [[nodiscard]] const QByteArray& contentType() const { return m_contentType; }
-    [[nodiscard]] qint64 bytesReceived() const { return m_received; }
     [[nodiscard]] const QByteArray& body() const { return m_body; }
-    [[nodiscard]] QUrl finalUrl() const { return m_url; }
 
 signals:
     void finished();
@@ -88,9 +85,7 @@ private:
     QByteArray m_body;
 
     QString m_error;
-    bool m_timedOut = false;
     bool m_finished = false;
     int m_status = 0;
     QByteArray m_contentType;
-    qint64 m_received = 0;
 };
