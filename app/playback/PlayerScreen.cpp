@@ -231,20 +231,12 @@ void PlayerScreen::onFirstFetchFinished(ApiRequest* request)
 
     if (!isShown())
         return;
-    m_retryTimer->stop();
-    m_countdownTimer->stop();
-    m_config = std::move(parsed);
-    m_loading = false;
-    applyWindowRules(*m_config);
-    if (m_sync)
-        m_sync->setHeartbeatInterval(m_config->syncIntervalSeconds());
+    adoptConfiguration(std::move(*parsed));
     precache(*m_config);
     // The first answer always starts the sequence where the index stands.
     m_sequencer->setItems(itemsOf(*m_config));
     m_sequencer->scheduleCurrentItem();
-    redraw();
-    emit configurationChanged();
-    emit configurationApplied();
+    showConfiguration();
 }
 
 void PlayerScreen::failFirstFetch(bool deviceRemoved)
@@ -284,15 +276,8 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
         return;
     // Throws for a rejected configuration; nothing here has changed then.
     ScreenConfig next = parseScreenConfig(configuration, m_services.api.currentServerBaseUrl());
-    m_countdownTimer->stop();
-    m_retryTimer->stop();
-
     const bool playlistChanged = !samePlaylist(m_config, next);
-    m_config = std::move(next);
-    m_loading = false;
-    applyWindowRules(*m_config);
-    if (m_sync)
-        m_sync->setHeartbeatInterval(m_config->syncIntervalSeconds());
+    adoptConfiguration(std::move(next));
 
     const QList<PlaylistItem> items = itemsOf(*m_config);
     if (!playlistChanged) {
@@ -304,6 +289,22 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
         precache(*m_config);
         m_sequencer->restartWithItems(items);
     }
+    showConfiguration();
+}
+
+void PlayerScreen::adoptConfiguration(ScreenConfig config)
+{
+    m_countdownTimer->stop();
+    m_retryTimer->stop();
+    m_config = std::move(config);
+    m_loading = false;
+    applyWindowRules(*m_config);
+    if (m_sync)
+        m_sync->setHeartbeatInterval(m_config->syncIntervalSeconds());
+}
+
+void PlayerScreen::showConfiguration()
+{
     redraw();
     emit configurationChanged();
     emit configurationApplied();

@@ -187,6 +187,10 @@ private:
     void onFirstFetchFinished(ApiRequest* request);
     void failFirstFetch(bool deviceRemoved);
     void armRetry();
+    // Either path's new configuration: waiting ends, window rules and heartbeat follow it; the
+    // sequence is each path's own, then showConfiguration draws it and tells the views.
+    void adoptConfiguration(ScreenConfig config);
+    void showConfiguration();
     void applyWindowRules(const ScreenConfig& config);
     void redraw();
     void precache(const ScreenConfig& config);
