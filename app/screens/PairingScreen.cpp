@@ -10,6 +10,7 @@
 #include "state/SettingsPinStore.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 namespace {
 
@@ -119,13 +120,11 @@ void PairingScreen::pair()
     const auto body =
         PairingService::pairingRequestBody(code, m_facts.value_or(noFacts()), m_identity.appVersionText());
     PairingJob* job = m_pairing.pair(body);
-    m_job = job;
     connect(job, &PairingJob::finished, this, [this, job, pin] { onPairingFinished(job, pin); });
 }
 
 void PairingScreen::onPairingFinished(PairingJob* job, const QString& pin)
 {
-    m_job.clear();
     if (!job->succeeded()) {
         fail(job->message(), job->failure());
         return;

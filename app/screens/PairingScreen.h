@@ -5,7 +5,6 @@
 #include "shell/Screen.h"
 #include "state/DeviceInfo.h"
 
-#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -101,6 +100,5 @@ private:
     bool m_busy = false;
     QString m_errorMessage;
     std::optional<DeviceInfo> m_facts;
-    QPointer<PairingJob> m_job;
     bool m_closed = false;
 };
