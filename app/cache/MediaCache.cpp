@@ -212,6 +212,19 @@ void MediaCache::saveIndexSoon()
         Qt::QueuedConnection);
 }
 
+CacheEntry MediaCache::completedEntry(const QString& key, const QString& path, qint64 size,
+                                      bool isImage) const
+{
+    CacheEntry entry;
+    entry.url = key;
+    entry.filePath = path;
+    entry.fileSize = size;
+    entry.isCompleted = true;
+    entry.timestamp = m_clock.currentDateTime().toMSecsSinceEpoch();
+    entry.mediaType = isImage ? CacheEntry::kImage : CacheEntry::kVideo;
+    return entry;
+}
+
 std::optional<QString> MediaCache::findCachedFile(const QString& url, bool isImage)
 {
     return findCachedKey(cacheKey(url), isImage);
@@ -247,14 +260,7 @@ std::optional<QString> MediaCache::findCachedKey(const QString& key, bool isImag
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink() || info.size() < minimum)
             continue;
-        CacheEntry found;
-        found.url = key;
-        found.filePath = path;
-        found.fileSize = info.size();
-        found.isCompleted = true;
-        found.timestamp = m_clock.currentDateTime().toMSecsSinceEpoch();
-        found.mediaType = image ? CacheEntry::kImage : CacheEntry::kVideo;
-        m_index.insert(key, found);
+        m_index.insert(key, completedEntry(key, path, info.size(), image));
         saveIndexSoon();
         return path;
     }
@@ -394,14 +400,7 @@ std::optional<QString> MediaCache::storeDownload(MediaDownload* download, const 
                 QString::fromLocal8Bit(std::strerror(errno));
         return std::nullopt;
     }
-    CacheEntry entry;
-    entry.url = key;
-    entry.filePath = finalPath;
-    entry.fileSize = length;
-    entry.isCompleted = true;
-    entry.timestamp = m_clock.currentDateTime().toMSecsSinceEpoch();
-    entry.mediaType = image ? CacheEntry::kImage : CacheEntry::kVideo;
-    m_index.insert(key, entry);
+    m_index.insert(key, completedEntry(key, finalPath, length, image));
     saveIndex();
     Log::write(kTag, QStringLiteral("Cached successfully: ") + finalName + QStringLiteral(" (") +
                          QString::number(length) + QStringLiteral(" bytes)"));

@@ -107,6 +107,9 @@ signals:
 private:
     [[nodiscard]] std::optional<QString> findCachedKey(const QString& key, bool isImage);
     [[nodiscard]] bool isCacheFilePath(const QString& path) const;
+    // A complete file of the cache, stamped now.
+    [[nodiscard]] CacheEntry completedEntry(const QString& key, const QString& path, qint64 size,
+                                            bool isImage) const;
     void validateIndex();
     void removeLeftovers();
     void saveIndex();
