@@ -160,8 +160,7 @@ void SingleMedia::onPlayerState(VideoPlayer* player)
     if (duration <= 0 || player->positionMs() < duration - kEndLeadMs)
         return;
     m_endSignalled = true;
-    if (m_onEnded)
-        m_onEnded();
+    m_onEnded();
 }
 
 void SingleMedia::applyVolume()
