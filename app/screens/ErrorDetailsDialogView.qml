@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Velquor
 
 // The error details dialog: title, message, the technical details on demand, copy, close and retry.
@@ -22,34 +21,6 @@ Rectangle {
 
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
-
-    // A line icon on a 24-unit grid.
-    component LineIcon: Item {
-        id: icon
-
-        property string path
-        property color color: "white"
-        property real size: 20
-
-        implicitWidth: size
-        implicitHeight: size
-
-        Shape {
-            width: 24
-            height: 24
-            scale: icon.size / 24
-            transformOrigin: Item.TopLeft
-
-            ShapePath {
-                strokeColor: icon.color
-                strokeWidth: 2
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                joinStyle: ShapePath.RoundJoin
-                PathSvg { path: icon.path }
-            }
-        }
-    }
 
     // In the margin beside the content (mirrored to the left), so it never covers the text.
     ScrollBar {
@@ -97,11 +68,11 @@ Rectangle {
                     radius: 22
                     color: Qt.rgba(0.94, 0.27, 0.27, 0.15)
 
-                    LineIcon {
+                    OperatorIcon {
                         anchors.centerIn: parent
                         size: 24
                         color: view.errorRed
-                        path: "M 12 2 A 10 10 0 1 0 12 22 A 10 10 0 1 0 12 2 M 12 7 L 12 13 M 12 16.5 L 12 17"
+                        name: "error"
                     }
                 }
 
@@ -154,10 +125,10 @@ Rectangle {
                         font.bold: true
                         horizontalAlignment: Text.AlignLeft
                     }
-                    LineIcon {
+                    OperatorIcon {
                         size: 18
                         color: Theme.primary
-                        path: view.screen.expanded ? "M 6 15 L 12 9 L 18 15" : "M 6 9 L 12 15 L 18 9"
+                        name: view.screen.expanded ? "expandLess" : "expandMore"
                     }
                 }
 
@@ -209,10 +180,10 @@ Rectangle {
 
                         contentItem: RowLayout {
                             spacing: 6
-                            LineIcon {
+                            OperatorIcon {
                                 size: 16
                                 color: Theme.primary
-                                path: "M 9 9 L 19 9 Q 20 9 20 10 L 20 20 Q 20 21 19 21 L 9 21 Q 8 21 8 20 L 8 10 Q 8 9 9 9 M 5 15 L 4.5 15 Q 4 15 4 14 L 4 4.5 Q 4 4 4.5 4 L 14 4 Q 15 4 15 5 L 15 5.5"
+                                name: "copy"
                             }
                             Label {
                                 text: "نسخ التفاصيل"
@@ -269,10 +240,10 @@ Rectangle {
                     }
                     contentItem: RowLayout {
                         spacing: 8
-                        LineIcon {
+                        OperatorIcon {
                             size: 18
                             color: "white"
-                            path: "M 20 12 A 8 8 0 1 1 17.7 6.3 M 20 4 L 20 8.5 L 15.5 8.5"
+                            name: "refresh"
                         }
                         Label {
                             text: "إعادة المحاولة"
