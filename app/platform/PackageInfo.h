@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Facts about the installed application package.
@@ -11,6 +10,9 @@ public:
         QString versionName;
         QString buildNumber;
         QString packageName;
+
+        // The version as the player reports it everywhere: name, '+', build number.
+        [[nodiscard]] QString versionText() const { return versionName + u'+' + buildNumber; }
     };
 
     virtual ~PackageInfo() = default;

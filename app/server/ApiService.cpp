@@ -168,7 +168,7 @@ void ApiService::dispatch(ApiRequest* request, const QString& token,
         http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     if (m_identity.appVersionText().isEmpty()) {
         if (const auto facts = m_packageInfo.read())
-            m_identity.setAppVersionText(facts->versionName + u'+' + facts->buildNumber);
+            m_identity.setAppVersionText(facts->versionText());
     }
     if (!m_identity.appVersionText().isEmpty())
         http.setRawHeader("X-App-Version", m_identity.appVersionText().toUtf8());

@@ -38,7 +38,7 @@ void DeviceSyncService::loadVersion()
     const std::optional<PackageInfo::Facts> facts = m_services.packageInfo.read();
     if (!facts)
         return; // the next heartbeat asks again
-    m_appVersion = facts->versionName + u'+' + facts->buildNumber;
+    m_appVersion = facts->versionText();
     bool isNumber = false;
     const qint64 code = facts->buildNumber.toLongLong(&isNumber);
     m_appVersionCode = isNumber ? code : 1;

@@ -79,7 +79,7 @@ void Startup::run(std::function<void(Screen*)> done)
         {QStringLiteral("app-version"), OnFailure::Propagate,
          [this, &platform] {
              if (const auto facts = platform.packageInfo->read())
-                 m_context.identity().setAppVersionText(facts->versionName + u'+' + facts->buildNumber);
+                 m_context.identity().setAppVersionText(facts->versionText());
          }},
         {QStringLiteral("api-service"), OnFailure::Propagate, [this] { m_context.createApi(); }},
         {QStringLiteral("server-base-url"), OnFailure::Propagate,

@@ -90,7 +90,7 @@ void DeviceFactsCollector::collectVersions(DeviceInfo& info) const
     if (const auto facts = m_packageInfo.read()) {
         info.set(DeviceInfo::kVersionName, facts->versionName);
         info.set(DeviceInfo::kBuildNumber, facts->buildNumber);
-        info.set(DeviceInfo::kAppVersion, facts->versionName + u'+' + facts->buildNumber);
+        info.set(DeviceInfo::kAppVersion, facts->versionText());
     } else {
         info.set(DeviceInfo::kAppVersion, version);
     }
