@@ -2,6 +2,7 @@
 
 #include "model/ModelTypeError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -71,6 +72,17 @@ std::optional<QString> textForm(const Json* value)
 QString textMember(const Json* object, std::string_view key, const QString& fallback)
 {
     return textForm(memberOf(object, key)).value_or(fallback);
+}
+
+std::optional<qint64> strictInteger(const nlohmann::ordered_json& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        return static_cast<qint64>(std::min<std::uint64_t>(number, std::numeric_limits<qint64>::max()));
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    return std::nullopt;
 }
 
 std::optional<qint64> parseIntegerText(QStringView text)

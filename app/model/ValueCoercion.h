@@ -30,6 +30,9 @@
 // Decimal integer text: optional sign, surrounding blanks allowed; nothing when malformed or out of range.
 [[nodiscard]] std::optional<qint64> parseIntegerText(QStringView text);
 
+// A JSON integer as a 64-bit value (saturating); nothing for any other type.
+[[nodiscard]] std::optional<qint64> strictInteger(const nlohmann::ordered_json& value);
+
 // Integer coercion: integers as they are, reals truncated towards zero, anything else through its text
 // form. Values beyond the 64-bit range saturate, so a huge duration stays huge instead of wrapping.
 [[nodiscard]] qint64 integerValue(const nlohmann::ordered_json* value, qint64 fallback);

@@ -62,14 +62,10 @@ std::optional<int> announcementDurationSeconds(const Json* value)
 {
     if (!value || value->is_null())
         return std::nullopt;
-    std::optional<qint64> seconds;
-    if (value->is_number_integer()) {
-        seconds = value->is_number_unsigned()
-                      ? static_cast<qint64>(std::min<std::uint64_t>(value->get<std::uint64_t>(),
-                                                                    std::numeric_limits<qint64>::max()))
-                      : value->get<qint64>();
-    } else if (const std::optional<QString> text = textForm(value)) {
-        seconds = parseIntegerText(*text);
+    std::optional<qint64> seconds = strictInteger(*value);
+    if (!seconds) {
+        if (const std::optional<QString> text = textForm(value))
+            seconds = parseIntegerText(*text);
     }
     if (!seconds || *seconds < 1)
         return std::nullopt;

@@ -15,7 +15,6 @@
 #include "server/ApiRequest.h"
 #include "server/ApiService.h"
 #include "server/DeviceSyncService.h"
-#include "server/SyncAnswer.h"
 #include "server/UpdateAttachment.h"
 #include "shell/Dialog.h"
 #include "shell/Log.h"

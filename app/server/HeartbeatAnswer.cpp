@@ -1,7 +1,7 @@
 #include "server/HeartbeatAnswer.h"
 
+#include "model/ValueCoercion.h"
 #include "server/ApiResponse.h"
-#include "server/SyncAnswer.h"
 
 std::optional<HeartbeatAnswer> HeartbeatAnswer::read(const ApiResponse& response)
 {

@@ -1,19 +1,7 @@
 #include "server/SyncAnswer.h"
 
+#include "model/ValueCoercion.h"
 #include "server/ApiResponse.h"
-
-#include <limits>
-
-std::optional<qint64> strictInteger(const nlohmann::ordered_json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        return static_cast<qint64>(std::min<std::uint64_t>(number, std::numeric_limits<qint64>::max()));
-    }
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    return std::nullopt;
-}
 
 SyncAnswer SyncAnswer::read(const ApiResponse& response)
 {

@@ -20,6 +20,3 @@ struct SyncAnswer {
 
     [[nodiscard]] static SyncAnswer read(const ApiResponse& response);
 };
-
-// A JSON integer as a 64-bit value (saturating); nothing for any other type.
-[[nodiscard]] std::optional<qint64> strictInteger(const nlohmann::ordered_json& value);
