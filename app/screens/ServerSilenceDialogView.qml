@@ -15,7 +15,7 @@ Rectangle {
     width: implicitWidth
     height: implicitHeight
     radius: 20
-    color: "#1E293B"
+    color: Theme.surface
 
     ColumnLayout {
         id: content
@@ -62,7 +62,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: explanation.implicitHeight + 24
             radius: 12
-            color: "#0F172A"
+            color: Theme.pageBackground
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.1)
 
@@ -123,7 +123,7 @@ Rectangle {
                 }
                 background: Rectangle {
                     radius: 10
-                    color: startOverButton.down ? Qt.darker("#536DFE", 1.2) : "#536DFE"
+                    color: startOverButton.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
                 }
             }
         }
