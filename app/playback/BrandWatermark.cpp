@@ -59,13 +59,3 @@ double BrandWatermark::fontSize() const
 {
     return std::clamp(logoSide() * 0.24, 10.0, 13.5);
 }
-
-BrandWatermark::Halo BrandWatermark::haloAround(double circleRadius, double blur, double spread)
-{
-    Halo halo;
-    const double edge = circleRadius + spread;
-    halo.radius = edge + blur;
-    halo.solidStop = std::max(0.0, edge - blur / 2) / halo.radius;
-    halo.halfStop = edge / halo.radius;
-    return halo;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/GlowHalo.h"
+
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -62,14 +64,6 @@ public:
     [[nodiscard]] bool isPlacedLeft() const { return isPortrait(); }
     [[nodiscard]] double sideMargin() const { return isPortrait() ? 18 : 22; }
     [[nodiscard]] double bottomMargin() const { return (isPortrait() ? 16 : 14) + m_bottomTickerInset; }
-    // A blurred, spread shadow around the logo's circle drawn as a radial gradient of `radius`: full
-    // strength up to `solidStop`, half at `halfStop` (the spread edge), gone at the rim.
-    struct Halo {
-        double radius = 0;
-        double solidStop = 0;
-        double halfStop = 0;
-    };
-    [[nodiscard]] static Halo haloAround(double circleRadius, double blur, double spread);
     // Online: cyan (blur 18, spread 2) and light blue (blur 28, spread 4); offline: a faint shadow
     // (blur 12, spread 1).
     [[nodiscard]] double cyanHaloRadius() const { return halo(18, 2).radius; }
@@ -89,9 +83,10 @@ signals:
     void onlineChanged();
 
 private:
-    [[nodiscard]] Halo halo(double blur, double spread) const
+    // A blurred, spread shadow around the logo's circle.
+    [[nodiscard]] GlowHalo halo(double blur, double spread) const
     {
-        return haloAround(logoSide() / 2, blur, spread);
+        return GlowHalo::around(logoSide() / 2, blur, spread);
     }
 
     QSizeF m_size;

@@ -64,13 +64,7 @@ double SplashLayout::footerPaddingY() const
     return std::clamp(0.016 * m_shortSide, 8.0, 14.0);
 }
 
-SplashLayout::Halo SplashLayout::haloFor(double blur, double spread) const
+GlowHalo SplashLayout::haloFor(double blur, double spread) const
 {
-    // A blur of radius b fades over about b around the spread circle's edge.
-    const double edge = logoDiameter() / 2.0 + spread;
-    Halo halo;
-    halo.radius = edge + blur;
-    halo.solidStop = std::max(0.0, edge - blur / 2.0) / halo.radius;
-    halo.halfStop = edge / halo.radius;
-    return halo;
+    return GlowHalo::around(logoDiameter() / 2.0, blur, spread);
 }

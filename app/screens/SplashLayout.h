@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/GlowHalo.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -36,12 +38,6 @@ class SplashLayout : public QObject {
 public:
     // A soft shadow around the round logo (a blurred, spread circle), drawn as a radial gradient of
     // `radius`: full strength up to `solidStop`, half at `halfStop`, gone at the edge.
-    struct Halo {
-        double radius = 0;
-        double solidStop = 0;
-        double halfStop = 0;
-    };
-
     explicit SplashLayout(QObject* parent = nullptr);
 
     // Called by the view whenever its size changes.
@@ -68,8 +64,8 @@ public:
     [[nodiscard]] double spaceAfterLogo() const { return 1.6 * unit(); }
     [[nodiscard]] double spaceAfterBrand() const { return 0.7 * unit(); }
     [[nodiscard]] double spaceAroundSeparator() const { return 1.2 * unit(); }
-    [[nodiscard]] Halo cyanHalo() const { return haloFor(40.0, 8.0); }
-    [[nodiscard]] Halo violetHalo() const { return haloFor(65.0, 15.0); }
+    [[nodiscard]] GlowHalo cyanHalo() const { return haloFor(40.0, 8.0); }
+    [[nodiscard]] GlowHalo violetHalo() const { return haloFor(65.0, 15.0); }
     [[nodiscard]] double cyanHaloRadius() const { return cyanHalo().radius; }
     [[nodiscard]] double cyanHaloSolidStop() const { return cyanHalo().solidStop; }
     [[nodiscard]] double cyanHaloHalfStop() const { return cyanHalo().halfStop; }
@@ -81,7 +77,7 @@ signals:
     void changed();
 
 private:
-    [[nodiscard]] Halo haloFor(double blur, double spread) const;
+    [[nodiscard]] GlowHalo haloFor(double blur, double spread) const;
     [[nodiscard]] double byOrientation(double portraitFactor, double landscapeFactor) const;
 
     double m_height = 0;

@@ -77,7 +77,7 @@ private slots:
 
     void haloReachesPastTheSpreadByTheBlur()
     {
-        const BrandWatermark::Halo halo = BrandWatermark::haloAround(30, 18, 2);
+        const GlowHalo halo = GlowHalo::around(30, 18, 2);
         QCOMPARE(halo.radius, 50.0);
         QCOMPARE(halo.halfStop, 32.0 / 50.0);
         QCOMPARE(halo.solidStop, 23.0 / 50.0);
