@@ -41,8 +41,3 @@ int ItemView::liveCount()
 {
     return g_liveViews;
 }
-
-QUrl ItemView::moduleUrl(const QString& relativePath)
-{
-    return QUrl(QStringLiteral("qrc:/qt/qml/Velquor/") + relativePath);
-}

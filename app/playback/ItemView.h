@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/ItemViewKind.h"
+#include "shell/ModuleUrl.h"
 
 #include <QObject>
 #include <QString>
@@ -59,9 +60,6 @@ public:
 signals:
     void retiringChanged();
     void discardedChanged();
-
-protected:
-    [[nodiscard]] static QUrl moduleUrl(const QString& relativePath);
 
 private:
     ItemViewKind::Value m_kind;

@@ -10,6 +10,7 @@
 #include "playback/NetworkImageLoader.h"
 #include "screens/CubicBezier.h"
 #include "shell/Log.h"
+#include "shell/ModuleUrl.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QUrl kDefaultErrorView(QStringLiteral("qrc:/qt/qml/Velquor/playback/ImageErrorView.qml"));
+const QUrl kDefaultErrorView = moduleUrl(QStringLiteral("playback/ImageErrorView.qml"));
 
 // The placeholder fades out with "ease-out", the picture comes in with "ease-in".
 constexpr CubicBezier kPlaceholderFade = CubicBezier::easeOut();

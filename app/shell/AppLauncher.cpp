@@ -8,6 +8,7 @@
 #include "shell/ErrorContainment.h"
 #include "shell/HttpClientDefaults.h"
 #include "shell/Log.h"
+#include "shell/ModuleUrl.h"
 #include "shell/PageStack.h"
 #include "shell/RootApplication.h"
 #include "shell/ScreenFactory.h"
@@ -16,7 +17,7 @@
 #include <QQmlApplicationEngine>
 
 namespace {
-const QUrl kMainQml(QStringLiteral("qrc:/qt/qml/Velquor/shell/Main.qml"));
+const QUrl kMainQml = moduleUrl(QStringLiteral("shell/Main.qml"));
 }
 
 AppLauncher::AppLauncher(const PlatformServices& platform, QObject* parent)
@@ -68,7 +69,8 @@ void AppLauncher::start(QQmlApplicationEngine& engine)
         connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, this,
             [this](const QUrl& url) {
-                Log::write(u"Main", QStringLiteral("Could not create the user interface from ") + url.toString());
+                Log::write(u"Main",
+                           QStringLiteral("Could not create the user interface from ") + url.toString());
                 emit failed();
             },
             Qt::SingleShotConnection);

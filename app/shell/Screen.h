@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ModuleUrl.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -20,7 +22,4 @@ public:
 
     // Called once when the screen leaves the page stack for good: stop timers, cancel work.
     virtual void close() {}
-
-protected:
-    [[nodiscard]] static QUrl moduleUrl(const QString& relativePath);
 };
