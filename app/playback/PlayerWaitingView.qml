@@ -9,7 +9,7 @@ Rectangle {
     required property PlayerScreen screen
 
     objectName: "playerWaiting"
-    color: "#0F172A"
+    color: Theme.pageBackground
 
     Column {
         anchors.centerIn: parent
@@ -20,7 +20,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             size: 38
             lineWidth: 3
-            color: "#536DFE"
+            color: Theme.primary
         }
         Item { width: 1; height: 24 }
         Text {
