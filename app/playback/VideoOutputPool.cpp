@@ -37,7 +37,7 @@ QQuickItem* VideoOutputPool::take(QQmlEngine& engine)
 {
     while (!m_idle.isEmpty()) {
         QQuickItem* output = m_idle.takeLast();
-        if (output && output->window() == &m_window && qmlEngine(output) == &engine)
+        if (output && output->window() == &m_window)
             return output;
         if (output)
             output->deleteLater();
@@ -47,9 +47,8 @@ QQuickItem* VideoOutputPool::take(QQmlEngine& engine)
 
 QQuickItem* VideoOutputPool::create(QQmlEngine& engine)
 {
-    if (m_engine != &engine) {
-        delete m_component;
-        m_engine = &engine;
+    // The window's items all come from one engine: the first borrower's.
+    if (!m_component) {
         m_component = new QQmlComponent(&engine, this);
         m_component->setData(kOutputSource, QUrl());
     }

@@ -38,7 +38,6 @@ private:
     [[nodiscard]] QQuickItem* create(QQmlEngine& engine);
 
     QQuickWindow& m_window;
-    QPointer<QQmlEngine> m_engine;
     QQmlComponent* m_component = nullptr;
     QList<QPointer<QQuickItem>> m_idle;
     int m_created = 0;
