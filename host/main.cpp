@@ -12,10 +12,10 @@
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
 #include "adapters/WebEngineViewEngine.h"
-#include "playback/MediaVideoPlayerFactory.h"
+#include "foundation/Log.h"
+#include "media/video/MediaVideoPlayerFactory.h"
 #include "shell/AppLauncher.h"
 #include "shell/GuardedApplication.h"
-#include "shell/Log.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

@@ -4,14 +4,14 @@
 #include "cache/CacheFileName.h"
 #include "cache/MediaDownload.h"
 #include "cache/MediaFetch.h"
+#include "foundation/Log.h"
+#include "foundation/PoolPoisoning.h"
 #include "model/ContentKind.h"
 #include "model/MediaUrl.h"
 #include "model/PlaylistItem.h"
 #include "model/ZoneSet.h"
 #include "platform/Clock.h"
 #include "platform/ClockTimer.h"
-#include "shell/Log.h"
-#include "shell/TransientErrors.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -421,9 +421,10 @@ void MediaCache::precachePlaylist(const QList<PlaylistItem>& items)
     QList<std::pair<QString, bool>> wanted;
     const QString base = serverBaseUrl();
     for (const PlaylistItem& item : items) {
-        if (isTextItem(item))
+        const ContentKind kind = item.contentKind();
+        if (kind == ContentKind::Text || kind == ContentKind::Web)
             continue;
-        if (isSplitItem(item)) {
+        if (kind == ContentKind::Split) {
             try {
                 const ZoneSet zones = parseZoneSet(itemSourceMap(item), base);
                 for (const ZoneItem& zone : zones.zones()) {
@@ -437,10 +438,8 @@ void MediaCache::precachePlaylist(const QList<PlaylistItem>& items)
             }
             continue;
         }
-        if (isWebItem(item))
-            continue;
         if (item.url() && !item.url()->trimmed().isEmpty())
-            wanted.append({*item.url(), isImageItem(item)});
+            wanted.append({*item.url(), kind == ContentKind::Image});
     }
     for (const auto& [url, image] : std::as_const(wanted)) {
         if (!isCached(url, image))

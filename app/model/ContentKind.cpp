@@ -20,9 +20,8 @@ bool isSplitType(const QString& type)
     return type == u"split_screen" || type == u"split" || type == u"multi_video";
 }
 
-bool hasZoneList(const PlaylistItem& item)
+bool hasZoneList(const nlohmann::ordered_json* custom)
 {
-    const nlohmann::ordered_json* custom = item.customContent();
     if (!custom) {
         return false;
     }
@@ -48,41 +47,27 @@ bool mentionsVideoHost(const QString& url)
            url.contains(DeploymentSettings::youTubeShortHost());
 }
 
-QString itemUrl(const PlaylistItem& item)
-{
-    return item.url().value_or(QString());
-}
-
 } // namespace
 
-bool isTextItem(const PlaylistItem& item)
+ContentKind decideContentKind(const QString& type, const std::optional<QString>& url,
+                              const nlohmann::ordered_json* customContent)
 {
-    return isTextType(item.type());
-}
-
-bool isSplitItem(const PlaylistItem& item)
-{
-    return isSplitType(item.type()) || hasZoneList(item);
-}
-
-bool isImageItem(const PlaylistItem& item)
-{
-    return !isSplitItem(item) && !isTextItem(item) && (isImageWord(item.type()) || isImageUrl(itemUrl(item)));
-}
-
-bool isWebItem(const PlaylistItem& item)
-{
-    if (isImageItem(item)) {
-        return false;
+    if (isTextType(type)) {
+        return ContentKind::Text;
     }
-    const QString url = itemUrl(item).toLower();
-    return isWebType(item.type()) || mentionsVideoHost(url) || url.endsWith(u".html") ||
-           url.endsWith(u".htm") || url.endsWith(u".php");
-}
-
-bool isVideoItem(const PlaylistItem& item)
-{
-    return !isImageItem(item) && !isSplitItem(item) && !isWebItem(item) && !isTextItem(item);
+    if (isSplitType(type) || hasZoneList(customContent)) {
+        return ContentKind::Split;
+    }
+    const QString address = url.value_or(QString());
+    if (isImageWord(type) || isImageUrl(address)) {
+        return ContentKind::Image;
+    }
+    const QString lower = address.toLower();
+    if (isWebType(type) || mentionsVideoHost(lower) || lower.endsWith(u".html") || lower.endsWith(u".htm") ||
+        lower.endsWith(u".php")) {
+        return ContentKind::Web;
+    }
+    return ContentKind::Video;
 }
 
 bool isZoneText(const ZoneItem& zone)

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "model/LiveIndicator.h"
-#include "model/PlaylistItem.h"
 #include "model/ZoneItem.h"
 
-// Which view shows a playlist item. The player asks in the order text, split, web; what is left is an
-// image or a video.
-[[nodiscard]] bool isTextItem(const PlaylistItem& item);
-[[nodiscard]] bool isSplitItem(const PlaylistItem& item);
-[[nodiscard]] bool isImageItem(const PlaylistItem& item);
-// Also ".php" pages; "youtube" and "iframe" type words are not web here (they are for zones).
-[[nodiscard]] bool isWebItem(const PlaylistItem& item);
-[[nodiscard]] bool isVideoItem(const PlaylistItem& item);
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// Which view shows a playlist item. Decided once, when the item is read, and carried with it.
+enum class ContentKind { Text, Split, Web, Image, Video };
+
+// The decision for an item's type word, resolved URL and custom content, in the order text, split,
+// web; what is left is an image or a video. Web includes ".php" pages; the "youtube" and "iframe" type
+// words are not web here (they are for zones).
+[[nodiscard]] ContentKind decideContentKind(const QString& type, const std::optional<QString>& url,
+                                            const nlohmann::ordered_json* customContent);
 
 // Which content a zone of a split item shows. Unlike items, "youtube" and "iframe" are web, ".php" is
 // not, and the video hosts are looked for in the URL as written.

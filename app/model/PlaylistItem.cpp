@@ -17,6 +17,7 @@ PlaylistItem::PlaylistItem(qint64 id, QString type, QString title, std::optional
     , m_durationSeconds(durationSeconds)
     , m_customContent(asObject(customContent) ? std::make_shared<const Json>(*customContent) : nullptr)
     , m_customContentText(jsonText(m_customContent.get()))
+    , m_contentKind(decideContentKind(m_type, m_url, m_customContent.get()))
 {
 }
 

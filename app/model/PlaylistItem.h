@@ -1,13 +1,16 @@
 #pragma once
 
+#include "model/ContentKind.h"
+
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-// One entry of a playlist as the server described it, with its content kind already decided into the
-// normalised type word. An immutable value; copies share the custom content.
+// One entry of a playlist as the server described it. Its content kind is decided once, from the
+// normalised type word, the URL and the custom content, and travels with it. An immutable value; copies
+// share the custom content.
 class PlaylistItem {
 public:
     // customContent is kept only when it is a JSON object.
@@ -25,6 +28,7 @@ public:
     // JSON text of customContent in stored member order, "null" when there is none. Computed once: view
     // identities and playlist comparison use it on every configuration.
     [[nodiscard]] const std::string& customContentText() const { return m_customContentText; }
+    [[nodiscard]] ContentKind contentKind() const { return m_contentKind; }
 
 private:
     qint64 m_id;
@@ -34,6 +38,7 @@ private:
     qint64 m_durationSeconds;
     std::shared_ptr<const nlohmann::ordered_json> m_customContent;
     std::string m_customContentText;
+    ContentKind m_contentKind;
 };
 
 // Reads one element of "playlist"."items"; media URLs are resolved against serverBaseUrl. Expects JSON of

@@ -1,7 +1,5 @@
 #include "model/ViewIdentity.h"
 
-#include "model/ContentKind.h"
-
 using namespace Qt::StringLiterals;
 
 QString textItemKey(const PlaylistItem& item)
@@ -26,14 +24,16 @@ QString mediaItemKey(const PlaylistItem& item)
 
 QString itemViewKey(const PlaylistItem& item)
 {
-    if (isTextItem(item)) {
+    switch (item.contentKind()) {
+    case ContentKind::Text:
         return textItemKey(item);
-    }
-    if (isSplitItem(item)) {
+    case ContentKind::Split:
         return splitItemKey(item);
-    }
-    if (isWebItem(item)) {
+    case ContentKind::Web:
         return webItemKey(item);
+    case ContentKind::Image:
+    case ContentKind::Video:
+        break;
     }
     return mediaItemKey(item);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/FilteredEdit.h"
-#include "shell/Dialog.h"
+#include "ui/Dialog.h"
 
 class SettingsPinStore;
 

@@ -1,7 +1,7 @@
 #include "screens/ErrorDetailsDialog.h"
 
-#include "shell/AppSnackBar.h"
-#include "shell/PageStack.h"
+#include "ui/AppSnackBar.h"
+#include "ui/PageStack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

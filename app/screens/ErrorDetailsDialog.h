@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/ErrorDetails.h"
-#include "shell/Dialog.h"
+#include "ui/Dialog.h"
 
 #include <QString>
 #include <functional>

@@ -5,9 +5,9 @@
 #include "screens/PairingLayout.h"
 #include "server/PairingJob.h"
 #include "server/PairingService.h"
-#include "shell/PageStack.h"
 #include "state/DeviceIdentity.h"
 #include "state/SettingsPinStore.h"
+#include "ui/PageStack.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "screens/ErrorDetailsOpener.h"
 #include "screens/FilteredEdit.h"
-#include "shell/Screen.h"
 #include "state/DeviceInfo.h"
+#include "ui/Screen.h"
 
 #include <functional>
 #include <optional>

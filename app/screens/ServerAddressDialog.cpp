@@ -4,7 +4,7 @@
 #include "server/ApiService.h"
 #include "server/ConnectionTestJob.h"
 #include "server/PairingService.h"
-#include "shell/PageStack.h"
+#include "ui/PageStack.h"
 
 ServerAddressDialog::ServerAddressDialog(ApiService& api, PairingService& pairing, PageStack& pages,
                                          bool canGoBack, Navigation navigation, QObject* parent)

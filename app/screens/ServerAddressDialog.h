@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/ErrorDetailsOpener.h"
-#include "shell/Screen.h"
+#include "ui/Screen.h"
 
 #include <QPointer>
 #include <functional>

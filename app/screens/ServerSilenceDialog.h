@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Dialog.h"
+#include "ui/Dialog.h"
 
 #include <optional>
 
@@ -14,12 +14,7 @@ class ServerSilenceDialog : public Dialog {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString explanation READ explanation CONSTANT)
 public:
-    // The three occasions: no configuration within a minute, the server removed the device, and
-    // "إعادة البدء الآن" (no message: the default text).
-    static inline const QString kSilenceMessage =
-        QStringLiteral("لم يستجب السيرفر خلال دقيقة كاملة، أو قد يكون تم فصل الجهاز من النظام.");
-    static inline const QString kRemovedMessage =
-        QStringLiteral("تم إلغاء اقتران هذا الجهاز أو إزالته من لوحة التحكم.");
+    // Shown when the opener gives no message ("إعادة البدء الآن"); the player names the other occasions.
     static inline const QString kDefaultMessage =
         QStringLiteral("لم يتم استلام أي استجابة من الخادم خلال دقيقة كاملة.");
 

@@ -1,7 +1,7 @@
 #include "screens/SplashAnimation.h"
 
 #include "platform/ClockTimer.h"
-#include "screens/IntervalCurve.h"
+#include "ui/IntervalCurve.h"
 
 #include <algorithm>
 

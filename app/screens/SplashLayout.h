@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/GlowHalo.h"
+#include "ui/GlowHalo.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -4,7 +4,7 @@
 #include "platform/ClockTimer.h"
 #include "screens/SplashAnimation.h"
 #include "screens/SplashLayout.h"
-#include "shell/PageStack.h"
+#include "ui/PageStack.h"
 
 SplashScreen::SplashScreen(PageStack& pages, Screen* firstScreen, Clock& clock, QObject* parent)
     : Screen(parent)

@@ -1,10 +1,10 @@
 #include "server/ApiService.h"
 
 #include "DeploymentSettings.h"
+#include "foundation/Log.h"
+#include "foundation/PoolPoisoning.h"
 #include "platform/PackageInfo.h"
 #include "platform/PreferenceStore.h"
-#include "shell/Log.h"
-#include "shell/TransientErrors.h"
 #include "state/DeviceIdentity.h"
 #include "state/DeviceTokenStore.h"
 #include "state/PreferenceKeys.h"

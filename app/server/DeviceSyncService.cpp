@@ -1,5 +1,6 @@
 #include "server/DeviceSyncService.h"
 
+#include "foundation/Log.h"
 #include "platform/Clock.h"
 #include "platform/ClockTimer.h"
 #include "platform/DiskSpace.h"
@@ -10,7 +11,6 @@
 #include "server/OtaCommandHandler.h"
 #include "server/SyncAnswer.h"
 #include "server/Telemetry.h"
-#include "shell/Log.h"
 #include "state/DeviceIdentity.h"
 
 #include <exception>

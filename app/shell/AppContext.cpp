@@ -2,9 +2,9 @@
 
 #include "DeploymentSettings.h"
 #include "cache/MediaCache.h"
-#include "playback/ImageServices.h"
-#include "playback/MediaVideoPlayerFactory.h"
-#include "playback/VideoPreload.h"
+#include "media/image/ImageServices.h"
+#include "media/video/MediaVideoPlayerFactory.h"
+#include "media/video/VideoPreload.h"
 #include "server/ApiService.h"
 #include "shell/ErrorContainment.h"
 #include "state/AudioSettings.h"

@@ -1,18 +1,18 @@
 #include "shell/AppLauncher.h"
 
+#include "foundation/HttpClientDefaults.h"
+#include "foundation/Log.h"
 #include "screens/ErrorDetailsDialog.h"
 #include "screens/SplashScreen.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
-#include "shell/AppSnackBar.h"
 #include "shell/ErrorContainment.h"
-#include "shell/HttpClientDefaults.h"
-#include "shell/Log.h"
-#include "shell/ModuleUrl.h"
-#include "shell/PageStack.h"
 #include "shell/RootApplication.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
+#include "ui/AppSnackBar.h"
+#include "ui/ModuleUrl.h"
+#include "ui/PageStack.h"
 
 #include <QQmlApplicationEngine>
 

@@ -1,6 +1,7 @@
 #include "shell/ErrorContainment.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
+#include "foundation/PoolPoisoning.h"
 #include "shell/TransientErrors.h"
 
 #include <QQmlEngine>

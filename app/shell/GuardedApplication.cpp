@@ -1,8 +1,8 @@
 #include "shell/GuardedApplication.h"
 
+#include "foundation/Log.h"
 #include "shell/CaughtError.h"
 #include "shell/ErrorContainment.h"
-#include "shell/Log.h"
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
     : QGuiApplication(argc, argv)

@@ -13,6 +13,8 @@ class Screen;
 // front of the first screen that start-up chose.
 class RootApplication : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("ui/AppSnackBar.h")
+    Q_MOC_INCLUDE("ui/PageStack.h")
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString title READ title CONSTANT)

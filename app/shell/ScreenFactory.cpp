@@ -1,12 +1,12 @@
 #include "shell/ScreenFactory.h"
 
 #include "cache/MediaCache.h"
-#include "playback/AnnouncementCard.h"
-#include "playback/ItemViewFactory.h"
-#include "playback/ItemViewRequest.h"
-#include "playback/PlayerScreen.h"
-#include "playback/SingleMedia.h"
-#include "playback/VideoPreload.h"
+#include "items/ItemViewFactory.h"
+#include "items/ItemViewRequest.h"
+#include "items/SingleMedia.h"
+#include "items/announcement/AnnouncementCard.h"
+#include "media/video/VideoPreload.h"
+#include "player/PlayerScreen.h"
 #include "screens/ErrorDetails.h"
 #include "screens/ErrorDetailsDialog.h"
 #include "screens/PairingScreen.h"
@@ -26,6 +26,13 @@ ScreenFactory::ScreenFactory(AppContext& context, PageStack& pages, AppSnackBar&
 {
 }
 
+Screen* ScreenFactory::createFirstScreen(bool hasDeviceToken)
+{
+    if (hasDeviceToken)
+        return createPlayerScreen();
+    return createPairingScreen();
+}
+
 PairingScreen* ScreenFactory::createPairingScreen()
 {
     PairingScreen::Navigation navigation;
@@ -34,7 +41,9 @@ PairingScreen* ScreenFactory::createPairingScreen()
     navigation.showErrorDetails = errorDetailsOpener();
     const PlatformServices& platform = m_context.platform();
     DeviceIdentity& identity = m_context.identity();
-    auto collectFacts = [platform, &identity] { return DeviceFactsCollector(platform, identity).collectDeviceInfo(); };
+    auto collectFacts = [platform, &identity] {
+        return DeviceFactsCollector(platform, identity).collectDeviceInfo();
+    };
 
     auto* pairing = new PairingService(m_context.api(), m_context.tokens(), *platform.clock);
     auto* screen = new PairingScreen(*pairing, m_context.pins(), identity, std::move(collectFacts), m_pages,
@@ -49,7 +58,8 @@ ServerAddressDialog* ScreenFactory::createServerAddressPage(bool canGoBack)
     navigation.createPairingScreen = [this] { return createPairingScreen(); };
     navigation.showErrorDetails = errorDetailsOpener();
     auto* pairing = new PairingService(m_context.api(), m_context.tokens(), *m_context.platform().clock);
-    auto* page = new ServerAddressDialog(m_context.api(), *pairing, m_pages, canGoBack, std::move(navigation));
+    auto* page =
+        new ServerAddressDialog(m_context.api(), *pairing, m_pages, canGoBack, std::move(navigation));
     pairing->setParent(page);
     return page;
 }
@@ -103,8 +113,8 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
                                 .clock = clock,
                                 .images = &m_context.imageServices()};
     auto buildMedia = [media](const ItemViewRequest& request, QObject* parent) -> ItemView* {
-        return new SingleMedia(request.kind, request.identity, request.url, request.isVideo, request.onEnded, media,
-                               parent);
+        return new SingleMedia(request.kind, request.identity, request.url, request.isVideo, request.onEnded,
+                               media, parent);
     };
     factory->setBuilder(ItemViewKind::Image, buildMedia);
     factory->setBuilder(ItemViewKind::Video, buildMedia);

@@ -19,6 +19,8 @@ class ScreenFactory {
 public:
     ScreenFactory(AppContext& context, PageStack& pages, AppSnackBar& snackBar);
 
+    // The player for a paired display, the pairing screen otherwise.
+    [[nodiscard]] Screen* createFirstScreen(bool hasDeviceToken);
     [[nodiscard]] PairingScreen* createPairingScreen();
     [[nodiscard]] PlayerScreen* createPlayerScreen();
     [[nodiscard]] SplashScreen* createSplash(Screen* firstScreen);

@@ -1,16 +1,14 @@
 #include "shell/Startup.h"
 
 #include "cache/MediaCache.h"
+#include "foundation/Log.h"
 #include "platform/PackageInfo.h"
 #include "platform/WakeLock.h"
 #include "platform/WebViewEngine.h"
 #include "platform/WindowControl.h"
-#include "playback/PlayerScreen.h"
-#include "screens/PairingScreen.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
 #include "shell/FontSetup.h"
-#include "shell/Log.h"
 #include "shell/ScreenFactory.h"
 #include "state/AudioSettings.h"
 #include "state/DeviceIdentity.h"
@@ -104,8 +102,7 @@ void Startup::run(std::function<void(Screen*)> done)
 void Startup::finish(bool hasToken)
 {
     m_completed << QStringLiteral("device-token");
-    Screen* first = hasToken ? static_cast<Screen*>(m_screens.createPlayerScreen())
-                             : static_cast<Screen*>(m_screens.createPairingScreen());
+    Screen* first = m_screens.createFirstScreen(hasToken);
     m_completed << QStringLiteral("first-screen");
     if (m_done)
         m_done(first);

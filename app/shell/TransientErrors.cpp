@@ -9,10 +9,14 @@ namespace {
 const QStringList& transientTypeNames()
 {
     static const QStringList names = {
-        QStringLiteral("TimeoutError"),     QStringLiteral("SocketError"),
-        QStringLiteral("TlsError"),         QStringLiteral("TlsHandshakeError"),
-        QStringLiteral("HttpProtocolError"), QStringLiteral("ImageCodecError"),
-        QStringLiteral("NetworkImageLoadError"), QStringLiteral("RequestFailureError"),
+        QStringLiteral("TimeoutError"),
+        QStringLiteral("SocketError"),
+        QStringLiteral("TlsError"),
+        QStringLiteral("TlsHandshakeError"),
+        QStringLiteral("HttpProtocolError"),
+        QStringLiteral("ImageCodecError"),
+        QStringLiteral("NetworkImageLoadError"),
+        QStringLiteral("RequestFailureError"),
     };
     return names;
 }
@@ -56,10 +60,4 @@ bool isTransientError(const CaughtError& error)
             return true;
     }
     return false;
-}
-
-bool isPoolPoisoningText(QStringView text)
-{
-    return text.contains(u"unsolicited response without request")
-           || text.contains(u"using the same HttpClient, are likely to fail");
 }

@@ -1,8 +1,8 @@
 #include "state/DeviceTokenStore.h"
 
+#include "foundation/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SecureStore.h"
-#include "shell/Log.h"
 #include "state/PreferenceKeys.h"
 
 #include <QPointer>

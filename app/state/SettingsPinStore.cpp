@@ -1,14 +1,14 @@
 #include "state/SettingsPinStore.h"
 
+#include "foundation/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SecureStore.h"
-#include "shell/Log.h"
 #include "state/PreferenceKeys.h"
 
 #include <QPointer>
 
-SettingsPinStore::SettingsPinStore(SecureStore& secureStore, PreferenceStore& preferences, QString fallbackPin,
-                                   QObject* parent)
+SettingsPinStore::SettingsPinStore(SecureStore& secureStore, PreferenceStore& preferences,
+                                   QString fallbackPin, QObject* parent)
     : QObject(parent)
     , m_secureStore(secureStore)
     , m_preferences(preferences)

@@ -12,15 +12,15 @@
 #include "ScreenViewHarness.h"
 #include "TestProfile.h"
 #include "cache/MediaCache.h"
-#include "playback/ContentLayer.h"
-#include "playback/ItemView.h"
-#include "playback/ItemViewModel.h"
-#include "playback/PlayerScreen.h"
+#include "items/ContentLayer.h"
+#include "items/ItemView.h"
+#include "items/ItemViewModel.h"
+#include "player/PlayerScreen.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
-#include "shell/PageStack.h"
 #include "shell/ScreenFactory.h"
 #include "state/PreferenceKeys.h"
+#include "ui/PageStack.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

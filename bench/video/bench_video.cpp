@@ -25,11 +25,11 @@
 #include "adapters/SystemClock.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
-#include "playback/MediaVideoPlayerFactory.h"
-#include "playback/SingleMedia.h"
-#include "playback/VideoOutputPool.h"
-#include "playback/VideoPlayer.h"
-#include "playback/VideoPreload.h"
+#include "items/SingleMedia.h"
+#include "media/video/MediaVideoPlayerFactory.h"
+#include "media/video/VideoOutputPool.h"
+#include "media/video/VideoPlayer.h"
+#include "media/video/VideoPreload.h"
 #include "state/AudioSettings.h"
 #include "state/VideoFitSetting.h"
 
@@ -426,7 +426,7 @@ public:
         m_outputs[0]->setVisible(false);
         m_outputs[1]->setVisible(false);
         m_viewComponent = std::make_unique<QQmlComponent>(
-            m_view.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velquor/playback/SingleMediaView.qml")));
+            m_view.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velquor/items/SingleMediaView.qml")));
         showAppItem(0);
         if (m_appPrewarm)
             m_app->preload.prepare(m_app->urls.at(1 % m_app->urls.size()));

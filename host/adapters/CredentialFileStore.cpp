@@ -1,6 +1,6 @@
 #include "adapters/CredentialFileStore.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +21,8 @@ constexpr QFileDevice::Permissions kFileMode = QFileDevice::ReadOwner | QFileDev
 
 // The answer arrives on a later event-loop turn, as the keyring's would, and is dropped when its
 // context is gone by then (a queued call dies with its receiver).
-void deliver(QObject* context, std::function<void()> call) {
+void deliver(QObject* context, std::function<void()> call)
+{
     QObject* receiver = context ? context : QCoreApplication::instance();
     if (!receiver)
         return;
@@ -31,17 +32,20 @@ void deliver(QObject* context, std::function<void()> call) {
 } // namespace
 
 CredentialFileStore::CredentialFileStore(QString directory)
-    : m_directory(std::move(directory)) {
+    : m_directory(std::move(directory))
+{
     if (m_directory.isEmpty())
         m_directory = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
                       QStringLiteral("/credentials");
 }
 
-QString CredentialFileStore::filePath() const {
+QString CredentialFileStore::filePath() const
+{
     return m_directory + QStringLiteral("/credentials.json");
 }
 
-void CredentialFileStore::read(const QString& key, QObject* context, ReadCallback done) {
+void CredentialFileStore::read(const QString& key, QObject* context, ReadCallback done)
+{
     ReadResult result;
     if (const auto values = load()) {
         result.ok = true;
@@ -53,17 +57,20 @@ void CredentialFileStore::read(const QString& key, QObject* context, ReadCallbac
 }
 
 void CredentialFileStore::write(const QString& key, const QString& value, QObject* context,
-                                WriteCallback done) {
+                                WriteCallback done)
+{
     const bool ok = change(key, value);
     deliver(context, [done = std::move(done), ok] { done(ok); });
 }
 
-void CredentialFileStore::remove(const QString& key, QObject* context, WriteCallback done) {
+void CredentialFileStore::remove(const QString& key, QObject* context, WriteCallback done)
+{
     const bool ok = change(key, std::nullopt);
     deliver(context, [done = std::move(done), ok] { done(ok); });
 }
 
-std::optional<QHash<QString, QString>> CredentialFileStore::load(bool* damaged) const {
+std::optional<QHash<QString, QString>> CredentialFileStore::load(bool* damaged) const
+{
     QHash<QString, QString> values;
     if (!prepareDirectory())
         return std::nullopt;
@@ -98,7 +105,8 @@ std::optional<QHash<QString, QString>> CredentialFileStore::load(bool* damaged) 
     return values;
 }
 
-bool CredentialFileStore::save(const QHash<QString, QString>& values) const {
+bool CredentialFileStore::save(const QHash<QString, QString>& values) const
+{
     QJsonObject root;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         root.insert(it.key(), it.value());
@@ -115,7 +123,8 @@ bool CredentialFileStore::save(const QHash<QString, QString>& values) const {
     return QFile::setPermissions(filePath(), kFileMode);
 }
 
-bool CredentialFileStore::prepareDirectory() const {
+bool CredentialFileStore::prepareDirectory() const
+{
     const QDir dir(m_directory);
     if (!dir.exists()) {
         QDir().mkpath(QFileInfo(m_directory).absolutePath());
@@ -132,7 +141,8 @@ bool CredentialFileStore::prepareDirectory() const {
     return true;
 }
 
-bool CredentialFileStore::change(const QString& key, const std::optional<QString>& value) const {
+bool CredentialFileStore::change(const QString& key, const std::optional<QString>& value) const
+{
     bool damaged = false;
     std::optional<QHash<QString, QString>> values = load(&damaged);
     if (!values) {

@@ -1,6 +1,6 @@
 #include "adapters/JsonFilePreferenceStore.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,8 @@ const QString kTextType = QStringLiteral("text");
 
 // The four kinds the store keeps, each in one canonical QVariant type so a value reads back the same
 // before and after a restart.
-std::optional<QVariant> normalized(const QVariant& value) {
+std::optional<QVariant> normalized(const QVariant& value)
+{
     switch (value.typeId()) {
     case QMetaType::Bool:
         return QVariant(value.toBool());
@@ -55,7 +56,8 @@ std::optional<QVariant> normalized(const QVariant& value) {
     }
 }
 
-QJsonObject encode(const QVariant& value) {
+QJsonObject encode(const QVariant& value)
+{
     switch (value.typeId()) {
     case QMetaType::Bool:
         return {{kTypeMember, kBoolType}, {kValueMember, value.toBool()}};
@@ -68,7 +70,8 @@ QJsonObject encode(const QVariant& value) {
     }
 }
 
-std::optional<QVariant> decode(const QJsonValue& entry) {
+std::optional<QVariant> decode(const QJsonValue& entry)
+{
     const QJsonObject object = entry.toObject();
     const QString type = object.value(kTypeMember).toString();
     const QJsonValue value = object.value(kValueMember);
@@ -93,7 +96,8 @@ std::optional<QVariant> decode(const QJsonValue& entry) {
 } // namespace
 
 JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath)
-    : m_filePath(std::move(filePath)) {
+    : m_filePath(std::move(filePath))
+{
     if (m_filePath.isEmpty())
         m_filePath = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
                      QStringLiteral("/preferences.json");
@@ -102,11 +106,13 @@ JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath)
     QObject::connect(&m_flushTimer, &QTimer::timeout, &m_flushTimer, [this] { flush(); });
 }
 
-JsonFilePreferenceStore::~JsonFilePreferenceStore() {
+JsonFilePreferenceStore::~JsonFilePreferenceStore()
+{
     flush();
 }
 
-std::optional<QVariant> JsonFilePreferenceStore::value(const QString& key) const {
+std::optional<QVariant> JsonFilePreferenceStore::value(const QString& key) const
+{
     ensureLoaded();
     const auto it = m_values.constFind(key);
     if (it == m_values.cend())
@@ -114,7 +120,8 @@ std::optional<QVariant> JsonFilePreferenceStore::value(const QString& key) const
     return *it;
 }
 
-bool JsonFilePreferenceStore::setValue(const QString& key, const QVariant& value) {
+bool JsonFilePreferenceStore::setValue(const QString& key, const QVariant& value)
+{
     if (key.isEmpty())
         return false;
     std::optional<QVariant> stored = normalized(value);
@@ -127,12 +134,14 @@ bool JsonFilePreferenceStore::setValue(const QString& key, const QVariant& value
     return true;
 }
 
-bool JsonFilePreferenceStore::remove(const QString& key) {
+bool JsonFilePreferenceStore::remove(const QString& key)
+{
     change(key, std::nullopt);
     return true;
 }
 
-bool JsonFilePreferenceStore::flush() {
+bool JsonFilePreferenceStore::flush()
+{
     m_flushTimer.stop();
     if (!m_dirty)
         return true;
@@ -158,7 +167,8 @@ bool JsonFilePreferenceStore::flush() {
     return true;
 }
 
-void JsonFilePreferenceStore::ensureLoaded() const {
+void JsonFilePreferenceStore::ensureLoaded() const
+{
     if (m_loaded)
         return;
 
@@ -212,7 +222,8 @@ void JsonFilePreferenceStore::ensureLoaded() const {
     m_loadFailureLogged = false;
 }
 
-void JsonFilePreferenceStore::change(const QString& key, Change change) {
+void JsonFilePreferenceStore::change(const QString& key, Change change)
+{
     ensureLoaded();
     if (!m_loaded)
         m_unloadedChanges.insert(key, change);
@@ -224,7 +235,8 @@ void JsonFilePreferenceStore::change(const QString& key, Change change) {
     scheduleFlush();
 }
 
-void JsonFilePreferenceStore::scheduleFlush() const {
+void JsonFilePreferenceStore::scheduleFlush() const
+{
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }

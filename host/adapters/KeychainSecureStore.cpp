@@ -1,6 +1,6 @@
 #include "adapters/KeychainSecureStore.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -11,7 +11,8 @@ constexpr auto kTag = u"SecureStore";
 // Runs `handle` when the job ends, unless `context` is gone by then: a connection dies with its
 // receiver. Jobs delete themselves after finishing.
 template <typename Handler>
-void startJob(QKeychain::Job* job, const QString& key, QObject* context, Handler handle) {
+void startJob(QKeychain::Job* job, const QString& key, QObject* context, Handler handle)
+{
     job->setAutoDelete(true);
     job->setKey(key);
     QObject::connect(job, &QKeychain::Job::finished, context ? context : job,
@@ -19,7 +20,8 @@ void startJob(QKeychain::Job* job, const QString& key, QObject* context, Handler
     job->start();
 }
 
-void logFailure(const QKeychain::Job& job, const char* operation) {
+void logFailure(const QKeychain::Job& job, const char* operation)
+{
     Log::write(kTag, QStringLiteral("keyring %1 of \"%2\" failed: %3")
                          .arg(QLatin1String(operation), job.key(), job.errorString()));
 }
@@ -27,9 +29,12 @@ void logFailure(const QKeychain::Job& job, const char* operation) {
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service)
-    : m_service(std::move(service)) {}
+    : m_service(std::move(service))
+{
+}
 
-void KeychainSecureStore::read(const QString& key, QObject* context, ReadCallback done) {
+void KeychainSecureStore::read(const QString& key, QObject* context, ReadCallback done)
+{
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     startJob(job, key, context, [job, done = std::move(done)](const QKeychain::Job& finished) {
         ReadResult result;
@@ -46,7 +51,8 @@ void KeychainSecureStore::read(const QString& key, QObject* context, ReadCallbac
 }
 
 void KeychainSecureStore::write(const QString& key, const QString& value, QObject* context,
-                                WriteCallback done) {
+                                WriteCallback done)
+{
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setTextData(value);
     startJob(job, key, context, [done = std::move(done)](const QKeychain::Job& finished) {
@@ -57,7 +63,8 @@ void KeychainSecureStore::write(const QString& key, const QString& value, QObjec
     });
 }
 
-void KeychainSecureStore::remove(const QString& key, QObject* context, WriteCallback done) {
+void KeychainSecureStore::remove(const QString& key, QObject* context, WriteCallback done)
+{
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     startJob(job, key, context, [done = std::move(done)](const QKeychain::Job& finished) {
         // Nothing stored under the key is what a removal wants.

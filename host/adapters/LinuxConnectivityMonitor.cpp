@@ -1,6 +1,6 @@
 #include "adapters/LinuxConnectivityMonitor.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,8 @@ constexpr auto kTag = u"Connectivity";
 // ARPHRD_LOOPBACK in the kernel's "type" file.
 constexpr auto kLoopbackType = "772";
 
-QByteArray contentOf(const QString& path) {
+QByteArray contentOf(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -26,7 +27,8 @@ LinuxConnectivityMonitor::LinuxConnectivityMonitor(Clock& clock, Source source, 
                                                    QObject* parent)
     : ConnectivityMonitor(parent)
     , m_pollTimer(clock, this)
-    , m_sysfsNet(std::move(sysfsNetDirectory)) {
+    , m_sysfsNet(std::move(sysfsNetDirectory))
+{
     if (source == Source::Automatic && followNetworkInformation()) {
         Log::write(kTag, QStringLiteral("following the %1 network information backend")
                              .arg(QNetworkInformation::instance()->backendName()));
@@ -40,7 +42,8 @@ LinuxConnectivityMonitor::LinuxConnectivityMonitor(Clock& clock, Source source, 
     m_pollTimer.start(kPollIntervalMs);
 }
 
-bool LinuxConnectivityMonitor::followNetworkInformation() {
+bool LinuxConnectivityMonitor::followNetworkInformation()
+{
     using Feature = QNetworkInformation::Feature;
     // Reachability alone cannot tell Wi-Fi from a cable, so a backend without the medium is no use.
     const QNetworkInformation::Features needed = Feature::Reachability | Feature::TransportMedium;
@@ -60,14 +63,16 @@ bool LinuxConnectivityMonitor::followNetworkInformation() {
     return true;
 }
 
-void LinuxConnectivityMonitor::report(LinkType type) {
+void LinuxConnectivityMonitor::report(LinkType type)
+{
     if (type == m_type)
         return;
     m_type = type;
     emit linkTypeChanged(type);
 }
 
-ConnectivityMonitor::LinkType LinuxConnectivityMonitor::readSysfs(const QString& sysfsNetDirectory) {
+ConnectivityMonitor::LinkType LinuxConnectivityMonitor::readSysfs(const QString& sysfsNetDirectory)
+{
     bool ethernet = false;
     bool wifi = false;
     bool mobile = false;
@@ -98,7 +103,8 @@ ConnectivityMonitor::LinkType LinuxConnectivityMonitor::readSysfs(const QString&
 
 ConnectivityMonitor::LinkType
 LinuxConnectivityMonitor::fromNetworkInformation(QNetworkInformation::Reachability reachability,
-                                                 QNetworkInformation::TransportMedium medium) {
+                                                 QNetworkInformation::TransportMedium medium)
+{
     using Reachability = QNetworkInformation::Reachability;
     using Medium = QNetworkInformation::TransportMedium;
     if (reachability == Reachability::Disconnected)

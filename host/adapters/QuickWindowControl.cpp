@@ -1,6 +1,6 @@
 #include "adapters/QuickWindowControl.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -10,7 +10,8 @@ namespace {
 
 constexpr auto kTag = u"Window";
 
-QString nameOf(WindowControl::Orientation orientation) {
+QString nameOf(WindowControl::Orientation orientation)
+{
     switch (orientation) {
     case WindowControl::Orientation::Landscape:
         return QStringLiteral("landscape");
@@ -24,13 +25,15 @@ QString nameOf(WindowControl::Orientation orientation) {
 
 } // namespace
 
-void QuickWindowControl::setWindow(QWindow* window) {
+void QuickWindowControl::setWindow(QWindow* window)
+{
     m_window = window;
     if (m_window && m_fullScreenWanted)
         enterFullScreen();
 }
 
-void QuickWindowControl::requestImmersiveFullScreen() {
+void QuickWindowControl::requestImmersiveFullScreen()
+{
     m_fullScreenWanted = true;
     if (m_window)
         enterFullScreen();
@@ -45,7 +48,8 @@ void QuickWindowControl::enterFullScreen()
     m_window->showFullScreen();
 }
 
-void QuickWindowControl::requestOrientation(Orientation orientation) {
+void QuickWindowControl::requestOrientation(Orientation orientation)
+{
     if (orientation == m_orientation)
         return;
     m_orientation = orientation;
@@ -54,14 +58,16 @@ void QuickWindowControl::requestOrientation(Orientation orientation) {
         QStringLiteral("orientation %1 requested; a desktop screen keeps its own").arg(nameOf(orientation)));
 }
 
-void QuickWindowControl::closeWindow() {
+void QuickWindowControl::closeWindow()
+{
     if (m_window)
         m_window->close();
     else
         QCoreApplication::quit(); // no window to close: closing the player still has to end it
 }
 
-void QuickWindowControl::exitProcess(int code) {
+void QuickWindowControl::exitProcess(int code)
+{
     Log::write(kTag, QStringLiteral("exiting with code %1").arg(code));
     QCoreApplication::exit(code);
 }

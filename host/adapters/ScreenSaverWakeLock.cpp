@@ -1,6 +1,6 @@
 #include "adapters/ScreenSaverWakeLock.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -21,9 +21,12 @@ const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 ScreenSaverWakeLock::ScreenSaverWakeLock(QDBusConnection bus, QString applicationName)
     : m_bus(std::move(bus))
-    , m_applicationName(std::move(applicationName)) {}
+    , m_applicationName(std::move(applicationName))
+{
+}
 
-ScreenSaverWakeLock::~ScreenSaverWakeLock() {
+ScreenSaverWakeLock::~ScreenSaverWakeLock()
+{
     // The screen saver also drops the inhibition when our bus connection closes; this is for a lock
     // that ends before the process does.
     if (m_cookie && m_bus.isConnected()) {
@@ -34,7 +37,8 @@ ScreenSaverWakeLock::~ScreenSaverWakeLock() {
     }
 }
 
-bool ScreenSaverWakeLock::acquire() {
+bool ScreenSaverWakeLock::acquire()
+{
     if (m_requested)
         return true;
     const bool inhibited = inhibitOverDBus();
@@ -45,7 +49,8 @@ bool ScreenSaverWakeLock::acquire() {
     return m_requested;
 }
 
-bool ScreenSaverWakeLock::inhibitOverDBus() {
+bool ScreenSaverWakeLock::inhibitOverDBus()
+{
     if (!m_bus.isConnected() || !m_bus.interface())
         return false;
     if (!m_bus.interface()->isServiceRegistered(kService).value()) {
@@ -72,7 +77,8 @@ bool ScreenSaverWakeLock::inhibitOverDBus() {
     return true;
 }
 
-bool ScreenSaverWakeLock::disableXScreenSaver() {
+bool ScreenSaverWakeLock::disableXScreenSaver()
+{
     if (QGuiApplication::platformName() != u"xcb")
         return false;
     const QString xset = QStandardPaths::findExecutable(QStringLiteral("xset"));

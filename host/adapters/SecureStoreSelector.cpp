@@ -2,7 +2,7 @@
 
 #include "adapters/CredentialFileStore.h"
 #include "adapters/KeychainSecureStore.h"
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -22,13 +22,15 @@ const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 constexpr int kActivationTimeoutMs = 5000;
 constexpr int kBusTimeoutMs = 2000;
 
-QDBusMessage callBus(const QDBusConnection& bus, const QString& method, const QVariantList& arguments) {
+QDBusMessage callBus(const QDBusConnection& bus, const QString& method, const QVariantList& arguments)
+{
     QDBusMessage message = QDBusMessage::createMethodCall(kBusName, kBusPath, kBusName, method);
     message.setArguments(arguments);
     return bus.call(message, QDBus::Block, kBusTimeoutMs);
 }
 
-bool secretServiceKnown(const QDBusConnection& bus) {
+bool secretServiceKnown(const QDBusConnection& bus)
+{
     const QDBusMessage owner = callBus(bus, QStringLiteral("NameHasOwner"), {kSecretsName});
     if (owner.type() == QDBusMessage::ReplyMessage && owner.arguments().value(0).toBool())
         return true;
@@ -39,7 +41,8 @@ bool secretServiceKnown(const QDBusConnection& bus) {
 
 } // namespace
 
-SecureStoreSelector::Decision SecureStoreSelector::probe(const QDBusConnection& bus) {
+SecureStoreSelector::Decision SecureStoreSelector::probe(const QDBusConnection& bus)
+{
     if (!bus.isConnected())
         return {Choice::CredentialFile, QStringLiteral("no session D-Bus")};
     if (!secretServiceKnown(bus))
@@ -71,7 +74,8 @@ SecureStoreSelector::Decision SecureStoreSelector::probe(const QDBusConnection& 
 
 std::unique_ptr<SecureStore> SecureStoreSelector::create(const QString& keyringService,
                                                          const QString& credentialDirectory,
-                                                         const QDBusConnection& bus) {
+                                                         const QDBusConnection& bus)
+{
     const Decision decision = probe(bus);
     if (decision.choice == Choice::Keyring) {
         Log::write(kTag, QStringLiteral("credentials in the system keyring: %1").arg(decision.reason));

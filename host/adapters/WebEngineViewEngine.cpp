@@ -1,6 +1,6 @@
 #include "adapters/WebEngineViewEngine.h"
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -10,14 +10,16 @@ namespace {
 
 constexpr auto kTag = u"WebView";
 
-bool& initialized() {
+bool& initialized()
+{
     static bool value = false;
     return value;
 }
 
 } // namespace
 
-void WebEngineViewEngine::initializeBeforeApplication() {
+void WebEngineViewEngine::initializeBeforeApplication()
+{
     if (initialized())
         return;
     // Too late: the shared graphics contexts the engine needs are fixed when the application object is
@@ -36,11 +38,13 @@ void WebEngineViewEngine::initializeBeforeApplication() {
     initialized() = true;
 }
 
-bool WebEngineViewEngine::isRegistered() const {
+bool WebEngineViewEngine::isRegistered() const
+{
     return initialized();
 }
 
-bool WebEngineViewEngine::registerSystemWebView(QString* error) {
+bool WebEngineViewEngine::registerSystemWebView(QString* error)
+{
     if (initialized())
         return true;
     const QString message =
@@ -51,7 +55,8 @@ bool WebEngineViewEngine::registerSystemWebView(QString* error) {
     return false;
 }
 
-QByteArray WebEngineViewEngine::chromiumFlagsWithAutoplay(const QByteArray& existing) {
+QByteArray WebEngineViewEngine::chromiumFlagsWithAutoplay(const QByteArray& existing)
+{
     const QByteArray flag = "--autoplay-policy=no-user-gesture-required";
     const QByteArray trimmed = existing.trimmed();
     // An autoplay policy the operator chose on purpose wins over ours.

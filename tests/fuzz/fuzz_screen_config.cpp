@@ -43,11 +43,7 @@ void exerciseZones(const ZoneSet& set)
 
 void exerciseItem(const PlaylistItem& item)
 {
-    (void)isTextItem(item);
-    (void)isSplitItem(item);
-    (void)isImageItem(item);
-    (void)isWebItem(item);
-    (void)isVideoItem(item);
+    (void)item.contentKind();
     (void)itemViewKey(item);
     (void)splitItemKey(item);
     (void)webContentOf(item);

@@ -18,19 +18,22 @@ inline Json jsonFrom(const QByteArray& text)
     return Json::parse(text.toStdString());
 }
 
-// The view a playlist item gets, asked in the player's order.
+// The view a playlist item gets, as a word for the tables.
 inline QString itemKind(const PlaylistItem& item)
 {
-    if (isTextItem(item)) {
+    switch (item.contentKind()) {
+    case ContentKind::Text:
         return QStringLiteral("text");
-    }
-    if (isSplitItem(item)) {
+    case ContentKind::Split:
         return QStringLiteral("split");
-    }
-    if (isWebItem(item)) {
+    case ContentKind::Web:
         return QStringLiteral("web");
+    case ContentKind::Image:
+        return QStringLiteral("image");
+    case ContentKind::Video:
+        break;
     }
-    return isImageItem(item) ? QStringLiteral("image") : QStringLiteral("video");
+    return QStringLiteral("video");
 }
 
 inline QString zoneKind(const ZoneItem& zone)

@@ -6,13 +6,13 @@
 #include "screens/ErrorDetailsOpener.h"
 #include "server/ApiService.h"
 #include "server/PairingService.h"
-#include "shell/PageStack.h"
-#include "shell/Screen.h"
 #include "state/DeviceFactsCollector.h"
 #include "state/DeviceIdentity.h"
 #include "state/DeviceTokenStore.h"
 #include "state/PreferenceKeys.h"
 #include "state/SettingsPinStore.h"
+#include "ui/PageStack.h"
+#include "ui/Screen.h"
 
 #include <QList>
 

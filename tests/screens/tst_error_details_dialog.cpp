@@ -3,10 +3,10 @@
 #include "screens/ErrorDetailsDialog.h"
 #include "shell/AppContext.h"
 #include "shell/AppLauncher.h"
-#include "shell/AppSnackBar.h"
 #include "shell/CaughtError.h"
 #include "shell/ErrorContainment.h"
-#include "shell/PageStack.h"
+#include "ui/AppSnackBar.h"
+#include "ui/PageStack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 #include "LogCapture.h"
 #include "screens/ErrorDetailsDialog.h"
 #include "shell/AppLauncher.h"
-#include "shell/AppSnackBar.h"
-#include "shell/PageStack.h"
+#include "ui/AppSnackBar.h"
+#include "ui/PageStack.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,9 @@
 #include "screens/SplashScreen.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
-#include "shell/PageStack.h"
 #include "shell/ScreenFactory.h"
 #include "state/PreferenceKeys.h"
+#include "ui/PageStack.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,9 +1,9 @@
 #include "ManualClock.h"
-#include "screens/CubicBezier.h"
 #include "screens/SplashAnimation.h"
 #include "screens/SplashLayout.h"
 #include "screens/SplashScreen.h"
-#include "shell/PageStack.h"
+#include "ui/CubicBezier.h"
+#include "ui/PageStack.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "foundation/PoolPoisoning.h"
 #include "shell/CaughtError.h"
 #include "shell/ErrorContainment.h"
 #include "shell/TransientErrors.h"
@@ -45,31 +46,51 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("transient");
 
-        QTest::newRow("time-out error") << "TimeoutError" << "deadline passed" << true;
-        QTest::newRow("socket error") << "SocketError" << "write failed" << true;
-        QTest::newRow("tls error") << "TlsError" << "bad record" << true;
-        QTest::newRow("tls handshake error") << "TlsHandshakeError" << "handshake" << true;
-        QTest::newRow("http protocol error") << "HttpProtocolError" << "bad chunk" << true;
-        QTest::newRow("request failure of the server client") << "RequestFailureError" << "404" << true;
-        QTest::newRow("image codec error") << "ImageCodecError" << "truncated" << true;
-        QTest::newRow("network image load error") << "NetworkImageLoadError" << "http 500" << true;
+        QTest::newRow("time-out error") << "TimeoutError"
+                                        << "deadline passed" << true;
+        QTest::newRow("socket error") << "SocketError"
+                                      << "write failed" << true;
+        QTest::newRow("tls error") << "TlsError"
+                                   << "bad record" << true;
+        QTest::newRow("tls handshake error") << "TlsHandshakeError"
+                                             << "handshake" << true;
+        QTest::newRow("http protocol error") << "HttpProtocolError"
+                                             << "bad chunk" << true;
+        QTest::newRow("request failure of the server client") << "RequestFailureError"
+                                                              << "404" << true;
+        QTest::newRow("image codec error") << "ImageCodecError"
+                                           << "truncated" << true;
+        QTest::newRow("network image load error") << "NetworkImageLoadError"
+                                                  << "http 500" << true;
         QTest::newRow("qml image transfer failure")
-            << "QmlError" << "Error transferring http://127.0.0.1/a.png - server replied: Not Found" << true;
-        QTest::newRow("qml image decode failure") << "QmlError" << "Error decoding: http://x/a.png" << true;
-        QTest::newRow("text names a socket error") << "std::exception" << "uncaught SocketError: reset" << true;
-        QTest::newRow("connection reset by peer") << "std::exception" << "read: Connection reset by peer" << true;
-        QTest::newRow("software caused connection abort")
-            << "" << "Software caused connection abort" << true;
+            << "QmlError"
+            << "Error transferring http://127.0.0.1/a.png - server replied: Not Found" << true;
+        QTest::newRow("qml image decode failure") << "QmlError"
+                                                  << "Error decoding: http://x/a.png" << true;
+        QTest::newRow("text names a socket error") << "std::exception"
+                                                   << "uncaught SocketError: reset" << true;
+        QTest::newRow("connection reset by peer") << "std::exception"
+                                                  << "read: Connection reset by peer" << true;
+        QTest::newRow("software caused connection abort") << ""
+                                                          << "Software caused connection abort" << true;
         QTest::newRow("connection closed before full header")
-            << "" << "Connection closed before full header was received" << true;
-        QTest::newRow("unsolicited response") << "" << "unsolicited response without request" << true;
-        QTest::newRow("qt socket time-out text") << "" << "Socket operation timed out" << true;
-        QTest::newRow("qt tls handshake text") << "" << "SSL handshake failed: certificate expired" << true;
-        QTest::newRow("programming error") << "std::exception" << "vector::_M_range_check" << false;
-        QTest::newRow("qml type error") << "QmlError" << "TypeError: Cannot read property 'x' of null" << false;
+            << ""
+            << "Connection closed before full header was received" << true;
+        QTest::newRow("unsolicited response") << ""
+                                              << "unsolicited response without request" << true;
+        QTest::newRow("qt socket time-out text") << ""
+                                                 << "Socket operation timed out" << true;
+        QTest::newRow("qt tls handshake text") << ""
+                                               << "SSL handshake failed: certificate expired" << true;
+        QTest::newRow("programming error") << "std::exception"
+                                           << "vector::_M_range_check" << false;
+        QTest::newRow("qml type error") << "QmlError"
+                                        << "TypeError: Cannot read property 'x' of null" << false;
         QTest::newRow("missing local file is not a network image")
-            << "QmlError" << "Cannot open: qrc:/velquor/images/missing.png" << false;
-        QTest::newRow("failed cast") << "std::exception" << "std::bad_cast" << false;
+            << "QmlError"
+            << "Cannot open: qrc:/velquor/images/missing.png" << false;
+        QTest::newRow("failed cast") << "std::exception"
+                                     << "std::bad_cast" << false;
     }
     void classifiesErrors()
     {
@@ -83,7 +104,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("poisoned");
-        QTest::newRow("unsolicited response") << "HttpException: unsolicited response without request" << true;
+        QTest::newRow("unsolicited response")
+            << "HttpException: unsolicited response without request" << true;
         QTest::newRow("same client warning")
             << "requests using the same HttpClient, are likely to fail" << true;
         QTest::newRow("ordinary reset") << "Connection reset by peer" << false;
@@ -100,8 +122,8 @@ private slots:
         LogCapture log;
         Recorder recorder;
         ErrorContainment containment(recorder.hooks());
-        containment.handleToolkitError(error(QStringLiteral("QmlError"),
-                                             QStringLiteral("Error transferring http://127.0.0.1/a.png")));
+        containment.handleToolkitError(
+            error(QStringLiteral("QmlError"), QStringLiteral("Error transferring http://127.0.0.1/a.png")));
         QCOMPARE(log.lines().size(), 1);
         QVERIFY(log.lines().first().startsWith(
             QStringLiteral("[UiError] Suppressed transient network/media error: Error transferring")));
@@ -114,8 +136,10 @@ private slots:
         LogCapture log;
         Recorder recorder;
         ErrorContainment containment(recorder.hooks());
-        QVERIFY(containment.handleUncaughtError(error(QStringLiteral("SocketError"), QStringLiteral("EPIPE"))));
-        QCOMPARE(log.lines(), QStringList{QStringLiteral("[SystemError] Suppressed transient network error: EPIPE")});
+        QVERIFY(
+            containment.handleUncaughtError(error(QStringLiteral("SocketError"), QStringLiteral("EPIPE"))));
+        QCOMPARE(log.lines(),
+                 QStringList{QStringLiteral("[SystemError] Suppressed transient network error: EPIPE")});
         QCOMPARE(recorder.dialogs, 0);
     }
 
@@ -136,7 +160,8 @@ private slots:
         Recorder recorder;
         ErrorContainment containment(recorder.hooks());
         LogCapture log;
-        QVERIFY(containment.handleUncaughtError(error(QStringLiteral("std::exception"), QStringLiteral("boom"))));
+        QVERIFY(
+            containment.handleUncaughtError(error(QStringLiteral("std::exception"), QStringLiteral("boom"))));
         QCOMPARE(recorder.dialogs, 1);
         QCOMPARE(recorder.lastTitle, QStringLiteral("خطأ غير متوقع في النظام"));
 

@@ -4,8 +4,8 @@
 #include "screens/PairingScreen.h"
 #include "screens/SplashScreen.h"
 #include "shell/AppLauncher.h"
-#include "shell/PageStack.h"
 #include "state/PreferenceKeys.h"
+#include "ui/PageStack.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

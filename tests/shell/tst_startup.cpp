@@ -2,18 +2,18 @@
 #include "LogCapture.h"
 #include "TestProfile.h"
 #include "cache/MediaCache.h"
-#include "playback/PlayerScreen.h"
+#include "player/PlayerScreen.h"
 #include "screens/PairingScreen.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
-#include "shell/AppSnackBar.h"
-#include "shell/PageStack.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
 #include "state/AudioSettings.h"
 #include "state/DeviceIdentity.h"
 #include "state/PreferenceKeys.h"
 #include "state/VideoFitSetting.h"
+#include "ui/AppSnackBar.h"
+#include "ui/PageStack.h"
 
 #include <QFileInfo>
 #include <QTcpServer>
@@ -80,8 +80,8 @@ private slots:
 
         QTest::newRow("no token means pairing") << QVariant() << QVariant() << false << false;
         QTest::newRow("empty token means pairing") << QVariant(QString()) << QVariant() << false << false;
-        QTest::newRow("stored token means player") << QVariant(QStringLiteral("tok")) << QVariant() << false
-                                                   << true;
+        QTest::newRow("stored token means player")
+            << QVariant(QStringLiteral("tok")) << QVariant() << false << true;
         QTest::newRow("failing secure store with a preference token means player")
             << QVariant(QStringLiteral("tok")) << QVariant(QStringLiteral("legacy")) << true << true;
         QTest::newRow("failing secure store and nothing else means pairing")
@@ -114,11 +114,14 @@ private slots:
         h.platform.preferences.setValue(PreferenceKeys::videoFitMode, QStringLiteral("cover"));
         QVERIFY(h.run());
         const QStringList expected = {
-            QStringLiteral("http-defaults"),  QStringLiteral("locale-data"),   QStringLiteral("audio-settings"),
-            QStringLiteral("media-cache"),    QStringLiteral("video-fit"),     QStringLiteral("web-view"),
-            QStringLiteral("fonts"),          QStringLiteral("error-handlers"), QStringLiteral("wake-lock"),
-            QStringLiteral("immersive"),      QStringLiteral("app-version"),   QStringLiteral("api-service"),
-            QStringLiteral("server-base-url"), QStringLiteral("device-token"), QStringLiteral("first-screen"),
+            QStringLiteral("http-defaults"),   QStringLiteral("locale-data"),
+            QStringLiteral("audio-settings"),  QStringLiteral("media-cache"),
+            QStringLiteral("video-fit"),       QStringLiteral("web-view"),
+            QStringLiteral("fonts"),           QStringLiteral("error-handlers"),
+            QStringLiteral("wake-lock"),       QStringLiteral("immersive"),
+            QStringLiteral("app-version"),     QStringLiteral("api-service"),
+            QStringLiteral("server-base-url"), QStringLiteral("device-token"),
+            QStringLiteral("first-screen"),
         };
         QCOMPARE(h.startup->completedSteps(), expected);
         QVERIFY(h.handlersInstalled);
@@ -165,9 +168,10 @@ private slots:
         QCOMPARE(h.startup->completedSteps().last(), QStringLiteral("first-screen"));
         QVERIFY(h.context->identity().appVersionText().isEmpty());
         QCOMPARE(h.context->audio().volume(), 1.0);
-        QCOMPARE(log.linesContaining(QStringLiteral("[Main] WebView platform registration note: no engine here"))
-                     .size(),
-                 1);
+        QCOMPARE(
+            log.linesContaining(QStringLiteral("[Main] WebView platform registration note: no engine here"))
+                .size(),
+            1);
         delete h.firstScreen;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Log.h"
+#include "foundation/Log.h"
 
 #include <QStringList>
 

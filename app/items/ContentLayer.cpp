@@ -1,0 +1,107 @@
+#include "items/ContentLayer.h"
+
+#include "items/ItemView.h"
+#include "items/ItemViewFactory.h"
+#include "items/ItemViewModel.h"
+#include "items/ItemViewRequest.h"
+#include "model/ScreenConditions.h"
+#include "model/ScreenConfig.h"
+#include "platform/ClockTimer.h"
+
+ContentLayer::ContentLayer(const ItemViewFactory& factory, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_factory(factory)
+    , m_clock(clock)
+    , m_views(new ItemViewModel(this))
+{
+}
+
+ContentLayer::~ContentLayer()
+{
+    discardAll();
+}
+
+QString ContentLayer::emptyNotice()
+{
+    return QStringLiteral("لا توجد وسائط مجدولة للعرض حالياً");
+}
+
+void ContentLayer::show(const ScreenConfig& config, const std::optional<PlaylistItem>& currentItem,
+                        const QString& serverBaseUrl, const std::function<void()>& onEnded)
+{
+    if (isLiveStreamShown(config)) {
+        const ItemViewRequest request = liveViewRequestFor(*config.liveIndicator());
+        setMode(Live);
+        if (m_current && m_current->identity() == request.identity) {
+            m_current->update(request);
+            return;
+        }
+        present(m_factory.create(request, this), false);
+        return;
+    }
+
+    if (!currentItem) {
+        discardAll();
+        setMode(EmptyNotice);
+        return;
+    }
+
+    const ItemViewRequest request = itemViewRequestFor(*currentItem, serverBaseUrl, onEnded);
+    // Coming back from the live stream (or from nothing) places the item directly.
+    const bool crossFade = m_mode == Playlist && m_current;
+    setMode(Playlist);
+    if (m_current && m_current->identity() == request.identity) {
+        m_current->update(request);
+        return;
+    }
+    present(m_factory.create(request, this), crossFade);
+}
+
+void ContentLayer::present(ItemView* view, bool crossFade)
+{
+    if (crossFade && m_current) {
+        ItemView* outgoing = m_current;
+        outgoing->retire();
+        // The timer belongs to the outgoing view, so it goes with the view whatever happens first.
+        ClockTimer::singleShot(m_clock, ItemView::kCrossFadeMs, outgoing,
+                               [this, outgoing] { discard(outgoing); });
+    } else {
+        discardAll();
+    }
+    view->setFadesIn(crossFade);
+    m_current = view;
+    m_views->append(view);
+    emit currentViewChanged(view);
+}
+
+void ContentLayer::discard(ItemView* view)
+{
+    if (view == m_current)
+        m_current = nullptr;
+    view->markDiscarded();
+    m_views->remove(view);
+    // Deferred: the QML delegate that draws the view is torn down by the model change first.
+    view->deleteLater();
+}
+
+void ContentLayer::discardAll()
+{
+    const QList<ItemView*> views = m_views->views();
+    for (ItemView* view : views)
+        discard(view);
+    m_current = nullptr;
+}
+
+void ContentLayer::clear()
+{
+    discardAll();
+    setMode(Nothing);
+}
+
+void ContentLayer::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    emit modeChanged();
+}

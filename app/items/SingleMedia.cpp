@@ -1,0 +1,255 @@
+#include "items/SingleMedia.h"
+
+#include "cache/MediaCache.h"
+#include "foundation/Log.h"
+#include "items/ItemViewRequest.h"
+#include "media/video/VideoFitLayout.h"
+#include "media/video/VideoPlayer.h"
+#include "media/video/VideoPlayerFactory.h"
+#include "media/video/VideoPreload.h"
+#include "platform/ClockTimer.h"
+#include "state/AudioSettings.h"
+
+#include <QVideoSink>
+
+namespace {
+void log(const QString& message)
+{
+    Log::write(u"SingleMedia", message);
+}
+} // namespace
+
+SingleMedia::SingleMedia(ItemViewKind::Value kind, QString identity, QString url, bool isVideo,
+                         std::function<void()> onEnded, Services services, QObject* parent)
+    : ItemView(kind, std::move(identity), parent)
+    , m_services(services)
+    , m_url(std::move(url))
+    , m_isVideo(isVideo)
+    , m_onEnded(std::move(onEnded))
+{
+    connect(&m_services.audio, &AudioSettings::effectiveVolumeChanged, this, &SingleMedia::applyVolume);
+    connect(&m_services.fit, &VideoFitSetting::modeChanged, this, [this] {
+        emit fitChanged();
+        refreshVideoRect();
+    });
+    if (m_isVideo)
+        load();
+}
+
+SingleMedia::~SingleMedia()
+{
+    ++m_generation;
+    disconnect(&m_services.audio, nullptr, this, nullptr);
+    releaseAll();
+}
+
+VideoFitMode::Value SingleMedia::fit() const
+{
+    return m_services.fit.mode();
+}
+
+void SingleMedia::update(const ItemViewRequest& request)
+{
+    setInput(request.url, request.isVideo);
+}
+
+void SingleMedia::setInput(const QString& url, bool isVideo)
+{
+    if (url == m_url && isVideo == m_isVideo)
+        return;
+    ++m_generation;
+    m_ready = false;
+    m_endSignalled = false;
+    m_url = url;
+    m_isVideo = isVideo;
+    emit inputChanged();
+    if (m_isVideo)
+        load();
+    else
+        releaseAll();
+    refreshDisplay();
+}
+
+void SingleMedia::load()
+{
+    ++m_generation;
+    const quint64 generation = m_generation;
+    const QString key = m_services.cache.cacheKey(m_url);
+    m_endSignalled = false;
+
+    if (VideoPlayer* prepared = m_services.preload.take(key)) {
+        prepared->setParent(this);
+        if (prepared->isInitialized()) {
+            attach(prepared);
+            return;
+        }
+        prepared->release();
+    }
+
+    VideoPlayer* player = nullptr;
+    if (const std::optional<QString> file = m_services.cache.findCachedFile(key)) {
+        log(QStringLiteral("Playing video locally from cache: ") + *file);
+        player = m_services.players.createFilePlayer(*file, this);
+    } else {
+        // Played from the network meanwhile; the next time round it comes from the file.
+        (void)m_services.cache.fetchMedia(key, true);
+        log(QStringLiteral("Cache miss. Streaming via network temporarily: ") + key);
+        player = m_services.players.createNetworkPlayer(QUrl(key), this);
+    }
+    startPlayer(player, key, generation);
+}
+
+void SingleMedia::startPlayer(VideoPlayer* player, const QString& key, quint64 generation)
+{
+    QPointer<VideoPlayer> guard(player);
+    connect(player, &VideoPlayer::initializeFinished, this,
+            [this, guard, key, generation](const QString& error) {
+                if (!guard)
+                    return;
+                if (generation != m_generation) {
+                    guard->release();
+                    return;
+                }
+                if (!error.isEmpty()) {
+                    log(QStringLiteral("Error initializing video controller: ") + error +
+                        QStringLiteral(" (URL: ") + key + QStringLiteral(")"));
+                    guard->release();
+                    return;
+                }
+                attach(guard);
+            });
+    player->initialize();
+}
+
+void SingleMedia::attach(VideoPlayer* player)
+{
+    player->setLooping(true);
+    player->setVolume(m_services.audio.effectiveVolume());
+    connect(player, &VideoPlayer::stateChanged, this, [this, player] { onPlayerState(player); });
+    if (player->durationMs() > 0 && player->positionMs() >= player->durationMs())
+        player->seekTo(0);
+    player->play();
+
+    if (m_retiring)
+        releasePlayer(m_retiring);
+    m_retiring = m_current;
+    m_current = player;
+    m_ready = true;
+
+    if (m_retiring) {
+        QPointer<VideoPlayer> replaced(m_retiring);
+        ClockTimer::singleShot(m_services.clock, kRetireDelayMs, this, [this, replaced] {
+            if (replaced && m_retiring == replaced) {
+                releasePlayer(m_retiring);
+                refreshDisplay();
+            }
+        });
+    }
+    refreshDisplay();
+}
+
+void SingleMedia::onPlayerState(VideoPlayer* player)
+{
+    if (player != m_current)
+        return;
+    refreshVideoRect();
+    // A view without an end action (the live stream) has nobody to report its end to.
+    if (!m_ready || m_endSignalled || !m_onEnded)
+        return;
+    const qint64 duration = player->durationMs();
+    if (duration <= 0 || player->positionMs() < duration - kEndLeadMs)
+        return;
+    m_endSignalled = true;
+    m_onEnded();
+}
+
+void SingleMedia::applyVolume()
+{
+    if (m_current && m_ready)
+        m_current->setVolume(m_services.audio.effectiveVolume());
+}
+
+void SingleMedia::releasePlayer(VideoPlayer*& player)
+{
+    if (!player)
+        return;
+    disconnect(player, &VideoPlayer::stateChanged, this, nullptr);
+    if (m_shown == player)
+        m_shown = nullptr;
+    player->setOutput(nullptr);
+    player->release();
+    player = nullptr;
+}
+
+void SingleMedia::releaseAll()
+{
+    releasePlayer(m_current);
+    releasePlayer(m_retiring);
+}
+
+VideoPlayer* SingleMedia::displayedPlayer() const
+{
+    return m_ready ? m_current : m_retiring;
+}
+
+bool SingleMedia::showsVideo() const
+{
+    return m_showsVideo;
+}
+
+void SingleMedia::refreshDisplay()
+{
+    VideoPlayer* displayed = m_isVideo ? displayedPlayer() : nullptr;
+    if (displayed != m_shown) {
+        if (m_shown)
+            m_shown->setOutput(nullptr);
+        m_shown = displayed;
+        if (m_shown)
+            m_shown->setOutput(m_sink);
+    }
+    const bool shows = m_shown && m_shown->isInitialized();
+    if (shows != m_showsVideo) {
+        m_showsVideo = shows;
+        emit displayChanged();
+    }
+    refreshVideoRect();
+}
+
+void SingleMedia::refreshVideoRect()
+{
+    const QSize natural = m_shown ? m_shown->naturalSize() : QSize();
+    const QRectF rect = VideoFitLayout::videoRect(natural, m_viewSize, m_services.fit.mode());
+    if (rect != m_videoRect) {
+        m_videoRect = rect;
+        emit videoRectChanged();
+    }
+}
+
+void SingleMedia::setViewSize(const QSizeF& size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    emit viewSizeChanged();
+    refreshVideoRect();
+}
+
+QObject* SingleMedia::videoSinkObject() const
+{
+    return m_sink;
+}
+
+void SingleMedia::setVideoSinkObject(QObject* sink)
+{
+    setVideoSink(qobject_cast<QVideoSink*>(sink));
+}
+
+void SingleMedia::setVideoSink(QVideoSink* sink)
+{
+    if (sink == m_sink)
+        return;
+    m_sink = sink;
+    if (m_shown)
+        m_shown->setOutput(m_sink);
+    emit videoSinkChanged();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "items/ItemView.h"
+#include "state/VideoFitSetting.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+
+class AudioSettings;
+class Clock;
+class ImageServices;
+class MediaCache;
+class QVideoSink;
+class VideoPlayer;
+class VideoPlayerFactory;
+class VideoPreload;
+
+// The full-screen view of a picture or video item, and of the live stream as video. A picture goes
+// through SignageNetworkImage. A video is taken ready from VideoPreload when it was prepared, else
+// played from the media cache's file, else streamed while the cache downloads it with priority; it
+// loops, follows the sound settings and the fit live, and reports its end once per load, 250 ms before
+// the end of the video. A failed video leaves the view black; the playlist's timer moves on.
+//
+// A new video replaces the old one without tearing the view down: the old player keeps its place for
+// 150 ms and is released then. Every asynchronous step carries the load's generation; a stale result
+// releases its player. Log tag "[SingleMedia]".
+class SingleMedia : public ItemView {
+    Q_OBJECT
+    Q_MOC_INCLUDE("media/image/ImageServices.h")
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the item view factory")
+    Q_PROPERTY(QString url READ url NOTIFY inputChanged)
+    Q_PROPERTY(bool isVideo READ isVideo NOTIFY inputChanged)
+    Q_PROPERTY(VideoFitMode::Value fit READ fit NOTIFY fitChanged)
+    Q_PROPERTY(ImageServices* images READ images CONSTANT)
+    Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY displayChanged)
+    Q_PROPERTY(QRectF videoRect READ videoRect NOTIFY videoRectChanged)
+    // Set by the view: the size of its box and the sink of its video output.
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
+    Q_PROPERTY(QObject* videoSink READ videoSinkObject WRITE setVideoSinkObject NOTIFY videoSinkChanged)
+public:
+    static constexpr int kRetireDelayMs = 150;
+    static constexpr qint64 kEndLeadMs = 250;
+
+    struct Services {
+        MediaCache& cache;
+        VideoPreload& preload;
+        VideoPlayerFactory& players;
+        AudioSettings& audio;
+        VideoFitSetting& fit;
+        Clock& clock;
+        // For pictures; null where there are none to show (tests of the video path).
+        ImageServices* images = nullptr;
+    };
+
+    SingleMedia(ItemViewKind::Value kind, QString identity, QString url, bool isVideo,
+                std::function<void()> onEnded, Services services, QObject* parent = nullptr);
+    ~SingleMedia() override;
+
+    [[nodiscard]] QUrl viewUrl() const override
+    {
+        return moduleUrl(QStringLiteral("items/SingleMediaView.qml"));
+    }
+    void update(const ItemViewRequest& request) override;
+    // The same with the inputs themselves.
+    void setInput(const QString& url, bool isVideo);
+
+    [[nodiscard]] const QString& url() const { return m_url; }
+    [[nodiscard]] bool isVideo() const { return m_isVideo; }
+    [[nodiscard]] VideoFitMode::Value fit() const;
+    [[nodiscard]] ImageServices* images() const { return m_services.images; }
+    [[nodiscard]] bool showsVideo() const;
+    [[nodiscard]] QRectF videoRect() const { return m_videoRect; }
+    [[nodiscard]] QSizeF viewSize() const { return m_viewSize; }
+    void setViewSize(const QSizeF& size);
+    [[nodiscard]] QObject* videoSinkObject() const;
+    void setVideoSinkObject(QObject* sink);
+    void setVideoSink(QVideoSink* sink);
+
+    // For tests and the benchmark: the players and flags of the view's state.
+    [[nodiscard]] VideoPlayer* currentPlayer() const { return m_current; }
+    [[nodiscard]] VideoPlayer* retiringPlayer() const { return m_retiring; }
+    [[nodiscard]] VideoPlayer* displayedPlayer() const;
+    [[nodiscard]] bool isReady() const { return m_ready; }
+    [[nodiscard]] bool endSignalled() const { return m_endSignalled; }
+    [[nodiscard]] quint64 generation() const { return m_generation; }
+
+signals:
+    void inputChanged();
+    void fitChanged();
+    void displayChanged();
+    void videoRectChanged();
+    void viewSizeChanged();
+    void videoSinkChanged();
+
+private:
+    void load();
+    void startPlayer(VideoPlayer* player, const QString& key, quint64 generation);
+    void attach(VideoPlayer* player);
+    void onPlayerState(VideoPlayer* player);
+    void applyVolume();
+    void releasePlayer(VideoPlayer*& player);
+    void releaseAll();
+    void refreshDisplay();
+    void refreshVideoRect();
+
+    Services m_services;
+    QString m_url;
+    bool m_isVideo = false;
+    std::function<void()> m_onEnded;
+
+    VideoPlayer* m_current = nullptr;
+    VideoPlayer* m_retiring = nullptr;
+    bool m_ready = false;
+    bool m_endSignalled = false;
+    quint64 m_generation = 0;
+
+    QSizeF m_viewSize;
+    QRectF m_videoRect;
+    QPointer<QVideoSink> m_sink;
+    VideoPlayer* m_shown = nullptr;
+    bool m_showsVideo = false;
+};

@@ -1,0 +1,16 @@
+#include "media/image/ImageServices.h"
+
+#include "cache/MediaCache.h"
+#include "media/image/NetworkImageLoader.h"
+
+ImageServices::ImageServices(MediaCache& cache, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_cache(cache)
+    , m_clock(clock)
+    , m_loader(new NetworkImageLoader(
+          clock, [&cache] { return cache.storageLocations().temporary; }, this))
+{
+    connect(&m_cache, &MediaCache::storageCleared, m_loader, &NetworkImageLoader::clearMemory);
+}
+
+ImageServices::~ImageServices() = default;

@@ -1,6 +1,0 @@
-#include "shell/ModuleUrl.h"
-
-QUrl moduleUrl(const QString& relativePath)
-{
-    return QUrl(QStringLiteral("qrc:/qt/qml/Velquor/") + relativePath);
-}

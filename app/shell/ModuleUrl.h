@@ -1,7 +1,0 @@
-#pragma once
-
-#include <QString>
-#include <QUrl>
-
-// Where a file of the application's QML module lies in the resources, e.g. "playback/FooView.qml".
-[[nodiscard]] QUrl moduleUrl(const QString& relativePath);

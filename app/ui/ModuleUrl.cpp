@@ -1,0 +1,6 @@
+#include "ui/ModuleUrl.h"
+
+QUrl moduleUrl(const QString& relativePath)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Velquor/") + relativePath);
+}

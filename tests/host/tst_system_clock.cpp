@@ -1,0 +1,85 @@
+#include "adapters/SystemClock.h"
+#include "platform/ClockTimer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+// Production timers run on real Qt timers; these cases check the wiring between ClockTimer and the
+// backend, with intervals short enough to keep the test fast.
+class tst_SystemClock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void monotonicTimeAdvancesWithRealTime()
+    {
+        SystemClock clock;
+        const qint64 before = clock.monotonicMs();
+        QTest::qSleep(20);
+        const qint64 after = clock.monotonicMs();
+        QVERIFY(after - before >= 15);
+        QVERIFY(qAbs(clock.currentDateTime().msecsTo(QDateTime::currentDateTime())) < 1000);
+    }
+
+    void timerModes_data()
+    {
+        QTest::addColumn<bool>("singleShot");
+        QTest::addColumn<bool>("activeAfterFirstTimeout");
+        QTest::newRow("single shot fires once and stops") << true << false;
+        QTest::newRow("repeating timer keeps running") << false << true;
+    }
+    void timerModes()
+    {
+        QFETCH(bool, singleShot);
+        QFETCH(bool, activeAfterFirstTimeout);
+        SystemClock clock;
+        ClockTimer timer(clock);
+        timer.setSingleShot(singleShot);
+        QSignalSpy timeouts(&timer, &ClockTimer::timeout);
+        timer.start(10);
+        QVERIFY(timer.isActive());
+        QVERIFY(timeouts.wait(2000));
+        QCOMPARE(timer.isActive(), activeAfterFirstTimeout);
+        if (!singleShot)
+            QTRY_VERIFY(timeouts.count() >= 3);
+    }
+
+    void stoppedTimerStaysSilent()
+    {
+        SystemClock clock;
+        ClockTimer timer(clock);
+        QSignalSpy timeouts(&timer, &ClockTimer::timeout);
+        timer.start(10);
+        timer.stop();
+        QVERIFY(!timer.isActive());
+        QTest::qWait(60);
+        QVERIFY(timeouts.isEmpty());
+    }
+
+    void timerMayDeleteItselfFromItsTimeout()
+    {
+        SystemClock clock;
+        auto* timer = new ClockTimer(clock);
+        QPointer<ClockTimer> guard(timer);
+        connect(timer, &ClockTimer::timeout, timer, [timer] { delete timer; });
+        timer->start(5);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void singleShotIsDroppedWithItsContext()
+    {
+        SystemClock clock;
+        bool fired = false;
+        bool laterFired = false;
+        auto context = std::make_unique<QObject>();
+        ClockTimer::singleShot(clock, 10, context.get(), [&] { fired = true; });
+        ClockTimer::singleShot(clock, 30, this, [&] { laterFired = true; });
+        context.reset();
+        QTRY_VERIFY(laterFired);
+        QVERIFY(!fired);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SystemClock)
+#include "tst_system_clock.moc"

@@ -1,0 +1,567 @@
+#include "LogCapture.h"
+#include "PlayerHarness.h"
+#include "items/ContentLayer.h"
+#include "model/ModelTypeError.h"
+#include "player/BrandWatermark.h"
+#include "player/PlaylistSequencer.h"
+#include "server/DeviceSyncService.h"
+#include "state/VideoFitSetting.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kSync = ManagementSimulator::kSyncPath;
+const QString kHeartbeat = ManagementSimulator::kHeartbeatPath;
+
+SimulatedResponse serverError()
+{
+    return SimulatedResponse::json(500, {{"message", "down"}});
+}
+
+} // namespace
+
+class TestPlayerScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    // --- Start
+
+    void startsOnceShown()
+    {
+        PlayerHarness h(picturePlaylist({10, 10}));
+        QVERIFY(!h.screen().isStarted());
+        QVERIFY(h.show());
+        QVERIFY(h.screen().isStarted());
+        QCOMPARE(h.platform.window.immersiveRequests, 2); // at start and with the configuration
+        QCOMPARE(h.updates.attaches, 1);
+        QCOMPARE(h.updates.attachedTo, &h.context.api());
+        QVERIFY(h.screen().syncService()->isRunning());
+        QVERIFY(h.screen().isSettingsButtonVisible());
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
+        QCOMPARE(h.simulator.requestCount(kHeartbeat), 1);
+    }
+
+    void firstConfigurationShowsContent()
+    {
+        Json configuration = picturePlaylist({10, 10});
+        configuration["layout"] = {{"orientation", "portrait"}, {"sync_interval_seconds", 4}};
+        PlayerHarness h(configuration, 6);
+        QVERIFY(h.show());
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isCountdownRunning());
+        QVERIFY(!h.screen().isRetryPending());
+        QCOMPARE(h.screen().syncService()->currentRevision(), qint64(6));
+        QCOMPARE(h.screen().syncService()->heartbeatIntervalSeconds(), 4);
+        QCOMPARE(h.platform.window.lastOrientation, WindowControl::Orientation::Portrait);
+        QCOMPARE(h.precachedSizes, QList<int>{2});
+        QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
+        QVERIFY(h.screen().sequencer()->isItemTimerActive());
+    }
+
+    void orientationOtherThanPortraitLocksLandscape()
+    {
+        Json configuration = picturePlaylist({10});
+        configuration["layout"] = {{"orientation", "Portrait"}};
+        PlayerHarness h(configuration);
+        QVERIFY(h.show());
+        QCOMPARE(h.platform.window.lastOrientation, WindowControl::Orientation::Landscape);
+    }
+
+    // --- The waiting view, the countdown and the retries
+
+    void countdownOpensTheDialogAndKeepWaitingRestartsIt()
+    {
+        PlayerHarness h;
+        h.simulator.setRoute("GET", kSync, serverError());
+        h.simulator.setRoute("POST", kHeartbeat, serverError());
+        QSignalSpy ticks(h.player, &PlayerScreen::countdownChanged);
+        QVERIFY(h.show());
+        QVERIFY(!h.screen().showsContent());
+        QCOMPARE(h.screen().countdownSeconds(), 60);
+        QCOMPARE(
+            h.screen().countdownText(),
+            QStringLiteral("في حال عدم الاستجابة أو فصل الجهاز، ستظهر خيارات البدء من جديد خلال (60 ثانية)"));
+
+        QVERIFY(h.advance(59'000));
+        QCOMPARE(h.screen().countdownSeconds(), 1);
+        QVERIFY(!h.openSilenceDialog());
+        QVERIFY(h.advance(1000));
+        QCOMPARE(h.screen().countdownSeconds(), 0);
+        QCOMPARE(ticks.size(), 60);
+        ServerSilenceDialog* dialog = h.openSilenceDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->message(), PlayerScreen::kSilenceMessage);
+        QVERIFY(!h.screen().isCountdownRunning());
+
+        // The first request was retried every 10 seconds meanwhile.
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 7);
+
+        dialog->keepWaiting();
+        QVERIFY(!h.screen().isDialogOpen());
+        QCOMPARE(h.screen().countdownSeconds(), 60);
+        QVERIFY(h.screen().isCountdownRunning());
+        QVERIFY(h.advance(60'000));
+        QVERIFY(h.openSilenceDialog());
+
+        // A tap outside counts as keep waiting.
+        h.openSilenceDialog()->dismiss();
+        QCOMPARE(h.screen().countdownSeconds(), 60);
+        QVERIFY(h.screen().isCountdownRunning());
+    }
+
+    void firstRequestIsRetriedEveryTenSeconds()
+    {
+        PlayerHarness h;
+        h.simulator.setRoute("GET", kSync, serverError());
+        h.simulator.setRevision(0); // the heartbeats ask for nothing
+        QVERIFY(h.show());
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
+        QVERIFY(!h.screen().isLoading());
+        QVERIFY(h.screen().isRetryPending());
+        QVERIFY(h.advance(9000));
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
+        QVERIFY(h.advance(1000));
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 2);
+        QVERIFY(h.advance(10'000));
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 3);
+
+        // The server comes back: the retry delivers the configuration and the retries end.
+        h.simulator.clearRoute("GET", kSync);
+        h.simulator.setConfiguration(picturePlaylist({10}), 1);
+        QVERIFY(h.advance(10'000));
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isRetryPending());
+        QVERIFY(h.advance(30'000));
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 4);
+    }
+
+    void answerWithoutConfigurationKeepsWaitingWithoutRetry()
+    {
+        PlayerHarness h;
+        h.simulator.clearConfiguration();
+        QVERIFY(h.show());
+        QVERIFY(!h.screen().showsContent());
+        QVERIFY(!h.screen().isRetryPending());
+        QVERIFY(h.screen().isCountdownRunning());
+
+        // The sync loop can still deliver it.
+        h.simulator.setConfiguration(picturePlaylist({10}), 2);
+        QVERIFY(h.advance(5000));
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isCountdownRunning());
+        QCOMPARE(h.syncRequestsAtRevisionZero(), 2); // the first request and the loop's download
+    }
+
+    void rejectedFirstConfigurationIsRetried()
+    {
+        PlayerHarness h(Json{{"clock", {{"enabled", "yes"}}}});
+        QVERIFY(h.show());
+        QVERIFY(!h.screen().showsContent());
+        QVERIFY(h.screen().isRetryPending());
+    }
+
+    void removedDeviceOnFirstRequest_data()
+    {
+        QTest::addColumn<bool>("unknownToken");
+        QTest::newRow("401") << true;
+        QTest::newRow("404") << false;
+    }
+    void removedDeviceOnFirstRequest()
+    {
+        QFETCH(bool, unknownToken);
+        PlayerHarness h(picturePlaylist({10}));
+        if (unknownToken)
+            h.simulator.setIssuedToken(QStringLiteral("revoked"));
+        else
+            h.simulator.setDeviceKnown(false);
+        QVERIFY(h.show());
+        ServerSilenceDialog* dialog = h.openSilenceDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->message(), PlayerScreen::kRemovedMessage);
+        QVERIFY(!h.screen().isRetryPending());
+        // The heartbeat's 401/404 at the same moment does not open a second one.
+        QCOMPARE(h.pages.dialogCount(), 1);
+    }
+
+    void checkNowAsksAgain()
+    {
+        PlayerHarness h;
+        h.simulator.clearConfiguration();
+        QVERIFY(h.show());
+        h.simulator.setConfiguration(picturePlaylist({10}), 1);
+        h.screen().checkSyncNow();
+        QVERIFY(h.screen().isLoading());
+        QVERIFY(h.settle());
+        QVERIFY(h.screen().showsContent());
+    }
+
+    void restartNowShowsTheDefaultTextWhileTheCountdownRuns()
+    {
+        PlayerHarness h;
+        h.simulator.clearConfiguration();
+        QVERIFY(h.show());
+        QVERIFY(h.advance(15'000));
+        h.screen().restartNow();
+        ServerSilenceDialog* dialog = h.openSilenceDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->message(), ServerSilenceDialog::kDefaultMessage);
+        QVERIFY(!dialog->givenMessage());
+        h.screen().restartNow();
+        QCOMPARE(h.pages.dialogCount(), 1);
+        QVERIFY(h.advance(5000));
+        QCOMPARE(h.screen().countdownSeconds(), 40);
+    }
+
+    // --- Configurations from the sync loop
+
+    void clockOrTickerChangeLeavesTheItemAndItsTimer()
+    {
+        PlayerHarness h(picturePlaylist({10, 10}, 1, "old news"));
+        QVERIFY(h.show());
+        ItemView* view = h.screen().contentLayer()->currentView();
+        QVERIFY(h.advance(4000));
+
+        Json edited = picturePlaylist({10, 10}, 1, "breaking news");
+        edited["clock"]["color"] = "#ff0000";
+        h.simulator.setConfiguration(edited, 2);
+        QSignalSpy applied(h.player, &PlayerScreen::configurationApplied);
+        QVERIFY(h.advance(1000)); // the heartbeat at 5 s announces revision 2
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(h.screen().syncService()->currentRevision(), qint64(2));
+        QCOMPARE(h.screen().configuration()->tickerText(), QStringLiteral("breaking news"));
+        QCOMPARE(h.screen().contentLayer()->currentView(), view);
+        QCOMPARE(h.precachedSizes.size(), 1);
+        QVERIFY(h.preload.prunes.isEmpty());
+
+        // The item keeps its remaining time: the next one comes 10 s after the start.
+        QVERIFY(h.advance(4000));
+        QCOMPARE(h.screen().currentIndex(), 0);
+        QVERIFY(h.advance(1000));
+        QCOMPARE(h.screen().currentIndex(), 1);
+    }
+
+    void changedPlaylistKeepsAValidIndexAndRestartsItsTime()
+    {
+        PlayerHarness h(picturePlaylist({10, 10, 10}));
+        QVERIFY(h.show());
+        QVERIFY(h.advance(13'000));
+        QCOMPARE(h.screen().currentIndex(), 1);
+
+        // One item fewer, the index still fits: it stays and gets a full new duration.
+        h.screen().applyConfiguration(picturePlaylist({20, 20}, 2));
+        QCOMPARE(h.screen().currentIndex(), 1);
+        QCOMPARE(h.preload.prunes, QList<qsizetype>{2});
+        QCOMPARE(h.precachedSizes, (QList<int>{3, 2}));
+        QVERIFY(h.advance(19'000));
+        QCOMPARE(h.screen().currentIndex(), 1);
+        QVERIFY(h.advance(1000));
+        QCOMPARE(h.screen().currentIndex(), 0);
+    }
+
+    void indexResetsWhenThePlaylistShrinksBelowIt()
+    {
+        PlayerHarness h(picturePlaylist({10, 10, 10, 10, 10, 10}));
+        QVERIFY(h.show());
+        QVERIFY(h.advance(40'000));
+        QCOMPARE(h.screen().currentIndex(), 4);
+        h.screen().applyConfiguration(picturePlaylist({10, 10, 10}, 2));
+        QCOMPARE(h.screen().currentIndex(), 0);
+        QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
+    }
+
+    void rejectedConfigurationChangesNothing()
+    {
+        PlayerHarness h(picturePlaylist({10, 10}));
+        QVERIFY(h.show());
+        const QString ticker = h.screen().configuration()->tickerText();
+        QVERIFY_THROWS_EXCEPTION(ModelTypeError, h.screen().applyConfiguration(
+                                                     Json{{"ticker", {{"enabled", "on"}, {"text", "x"}}}}));
+        QCOMPARE(h.screen().configuration()->tickerText(), ticker);
+        QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
+    }
+
+    void liveStreamRunsOverThePlaylistWithItsTimerUnderneath()
+    {
+        Json configuration = picturePlaylist({10, 10, 10, 10, 10});
+        configuration["live_indicator"] = {
+            {"enabled", true}, {"is_live", true}, {"stream_url", "/live/stream.m3u8"}};
+        PlayerHarness h(configuration);
+        QVERIFY(h.show());
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Live);
+        QCOMPARE(h.currentIdentity(), QStringLiteral("live_video_") + h.simulator.baseUrlText() +
+                                          QStringLiteral("/live/stream.m3u8"));
+        QVERIFY(h.screen().isLiveBadgeShown());
+
+        QVERIFY(h.advance(120'000));
+        QCOMPARE(h.screen().currentIndex(), 12 % 5);
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Live);
+
+        // Off air: the playlist is back at once, where the timer brought it.
+        configuration["live_indicator"]["is_live"] = false;
+        h.screen().applyConfiguration(configuration);
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Playlist);
+        QCOMPARE(h.currentIdentity(), QStringLiteral("media_3"));
+        QVERIFY(!h.screen().contentLayer()->currentView()->fadesIn());
+    }
+
+    void emptyPlaylistShowsTheNoticeAndArmsNoTimer()
+    {
+        Json configuration = picturePlaylist({});
+        PlayerHarness h(configuration);
+        QVERIFY(h.show());
+        QVERIFY(h.screen().showsContent());
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::EmptyNotice);
+        QVERIFY(!h.screen().sequencer()->isItemTimerActive());
+        h.screen().applyConfiguration(picturePlaylist({7}, 2));
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Playlist);
+        QVERIFY(h.screen().sequencer()->isItemTimerActive());
+    }
+
+    void announcementEndsItsItem()
+    {
+        Json configuration = picturePlaylist({30});
+        configuration["playlist"]["items"].push_back(
+            {{"id", 9}, {"type", "notice"}, {"duration", 6}, {"custom_content", {{"body", "x"}}}});
+        PlayerHarness h(configuration);
+        QVERIFY(h.show());
+        QVERIFY(h.advance(30'000));
+        QCOMPARE(h.currentIdentity(), QStringLiteral("text_9"));
+        QVERIFY(h.advance(6000));
+        QCOMPARE(h.screen().currentIndex(), 0);
+    }
+
+    void layersFollowTheConfiguration_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("emergency");
+        QTest::addColumn<bool>("clock");
+        QTest::addColumn<bool>("ticker");
+        QTest::newRow("plain screen") << QByteArray("{}") << false << true << true;
+        QTest::newRow("active emergency with its alert hides the overlays")
+            << QByteArray(R"({"emergency":{"is_active":true}})") << true << false << false;
+        QTest::newRow("clock switched off")
+            << QByteArray(R"({"clock":{"enabled":false}})") << false << false << true;
+    }
+    void layersFollowTheConfiguration()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, emergency);
+        QFETCH(bool, clock);
+        QFETCH(bool, ticker);
+        Json configuration = picturePlaylist({10}, 1, "news");
+        const Json overrides = Json::parse(extra.toStdString());
+        for (const auto& [key, value] : overrides.items())
+            configuration[key] = value;
+        PlayerHarness h(configuration);
+        QVERIFY(h.show());
+        QCOMPARE(h.screen().isEmergencyShown(), emergency);
+        QCOMPARE(h.screen().isClockShown(), clock);
+        QCOMPARE(h.screen().isTickerShown(), ticker);
+    }
+
+    // --- The server-silence dialog over content, and starting over
+
+    void removedDeviceWhilePlayingKeepsContentOnKeepWaiting()
+    {
+        PlayerHarness h(picturePlaylist({10, 10}));
+        QVERIFY(h.show());
+        h.simulator.setIssuedToken(QStringLiteral("revoked"));
+        QVERIFY(h.advance(5000));
+        ServerSilenceDialog* dialog = h.openSilenceDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->message(), PlayerScreen::kRemovedMessage);
+        // Further 401s while it is open open nothing more.
+        QVERIFY(h.advance(5000));
+        QCOMPARE(h.pages.dialogCount(), 1);
+        dialog->keepWaiting();
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(!h.screen().isCountdownRunning());
+        QCOMPARE(h.screen().currentIndex(), 1);
+        // The next 401 opens it again.
+        QVERIFY(h.advance(5000));
+        QVERIFY(h.openSilenceDialog());
+    }
+
+    void startOverClearsCacheAndTokenWithoutAnyRequest()
+    {
+        PlayerHarness h(picturePlaylist({10, 10}));
+        QVERIFY(h.show());
+        QVERIFY(h.advance(2000));
+        h.screen().restartNow();
+        ServerSilenceDialog* dialog = h.openSilenceDialog();
+        QVERIFY(dialog);
+        h.simulator.clearRequests();
+
+        dialog->startOver();
+        QVERIFY(!h.screen().syncService()->isRunning());
+        QVERIFY(!h.screen().sequencer()->isItemTimerActive());
+        QCOMPARE(h.storageClears, 1);
+        QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
+        QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
+        QVERIFY(!h.platform.preferences.value(PreferenceKeys::deviceToken));
+        QVERIFY(h.context.tokens().cachedToken().isEmpty());
+        QCOMPARE(h.pages.depth(), 1);
+
+        h.platform.clock.advanceBy(60'000);
+        QTest::qWait(50);
+        QCOMPARE(h.simulator.requests().size(), 0);
+    }
+
+    void startOverWithTheNetworkDownStillClearsTheToken()
+    {
+        PlayerHarness h;
+        h.simulator.stop();
+        QVERIFY(h.show());
+        h.screen().restartNow();
+        h.openSilenceDialog()->startOver();
+        QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
+        QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
+    }
+
+    void failingCacheClearStillLeadsOn()
+    {
+        PlayerHarness h(picturePlaylist({10}));
+        h.failStorageClear = true;
+        QVERIFY(h.show());
+        h.screen().restartNow();
+        h.openSilenceDialog()->startOver();
+        QCOMPARE(h.storageClears, 1);
+        QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
+        QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
+    }
+
+    // --- Settings entry, taps and keys
+
+    void settingsButtonHidesAfterEightSeconds()
+    {
+        PlayerHarness h(picturePlaylist({30}));
+        QVERIFY(h.show());
+        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.advance(7000));
+        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.advance(1000));
+        QVERIFY(!h.screen().isSettingsButtonVisible());
+        h.screen().revealSettingsButton();
+        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.advance(4000));
+        h.screen().revealSettingsButton(); // a second tap gives another 8 s
+        QVERIFY(h.advance(7000));
+        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.advance(1000));
+        QVERIFY(!h.screen().isSettingsButtonVisible());
+    }
+
+    void doubleTapsCycleTheFitWithItsBanner()
+    {
+        PlayerHarness h(picturePlaylist({30}));
+        QVERIFY(h.show());
+        QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Contain);
+        h.screen().cycleVideoFit();
+        QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Fill);
+        QCOMPARE(h.screen().bannerText(), QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)"));
+        QCOMPARE(h.screen().bannerIcon(), QStringLiteral("aspectRatio"));
+        QVERIFY(h.advance(2000));
+        h.screen().cycleVideoFit();
+        QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Cover);
+        QCOMPARE(h.screen().bannerText(), QStringLiteral("تغطية كاملة للشاشة (توسيع مع اقتصاص الزوائد)"));
+        QVERIFY(h.advance(2000));
+        QVERIFY(h.screen().isBannerShown()); // restarted: 2.4 s from the second tap
+        h.platform.clock.advanceBy(400);
+        QVERIFY(!h.screen().isBannerShown());
+        h.screen().cycleVideoFit();
+        QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Contain);
+        QCOMPARE(h.screen().bannerText(), QStringLiteral("عرض كامل الفيديو (احتواء / بدون قص)"));
+        QCOMPARE(h.screen().bannerIcon(), QStringLiteral("fitScreen"));
+    }
+
+    void menuKeyOpensThePinLock_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<bool>("emergency");
+        QTest::addColumn<bool>("consumed");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << false << false << true;
+        QTest::newRow("menu key during an emergency") << int(Qt::Key_Menu) << false << true << true;
+        QTest::newRow("a repeat of the menu key") << int(Qt::Key_Menu) << true << false << false;
+        QTest::newRow("another key passes on") << int(Qt::Key_Return) << false << false << false;
+    }
+    void menuKeyOpensThePinLock()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, autoRepeat);
+        QFETCH(bool, emergency);
+        QFETCH(bool, consumed);
+        Json configuration = picturePlaylist({30});
+        if (emergency)
+            configuration["emergency"] = {{"is_active", true}};
+        PlayerHarness h(configuration);
+        QVERIFY(h.show());
+        QCOMPARE(h.screen().handleKeyPress(key, autoRepeat), consumed);
+        QCOMPARE(qobject_cast<PinLockDialog*>(h.pages.currentScreen()) != nullptr, consumed);
+    }
+
+    void waitingViewTakesNoKeys()
+    {
+        PlayerHarness h;
+        h.simulator.clearConfiguration();
+        QVERIFY(h.show());
+        QVERIFY(!h.screen().handleKeyPress(Qt::Key_Menu, false));
+        QCOMPARE(h.pages.dialogCount(), 0);
+    }
+
+    void rejectedPinOpensNothingMore()
+    {
+        PlayerHarness h(picturePlaylist({30}));
+        QVERIFY(h.show());
+        h.screen().openSettings();
+        auto* pin = qobject_cast<PinLockDialog*>(h.pages.currentScreen());
+        QVERIFY(pin);
+        pin->dismiss();
+        QCOMPARE(h.pages.dialogCount(), 0);
+        QCOMPARE(h.pages.currentPage(), h.player.data());
+    }
+
+    // --- Watermark and closing
+
+    void watermarkDimsWithoutNetwork()
+    {
+        PlayerHarness h(picturePlaylist({30}));
+        QVERIFY(h.show());
+        BrandWatermark* mark = h.screen().watermark();
+        QVERIFY(mark->isOnline());
+        QCOMPARE(mark->opacity(), 0.85);
+        h.platform.connectivity.setLinkType(ConnectivityMonitor::LinkType::None);
+        QVERIFY(!mark->isOnline());
+        QCOMPARE(mark->opacity(), 0.34);
+        // A server that does not answer is still "online": only the lack of a network dims it.
+        h.simulator.setRoute("POST", kHeartbeat, serverError());
+        h.platform.connectivity.setLinkType(ConnectivityMonitor::LinkType::Wifi);
+        QVERIFY(h.settle());
+        QCOMPARE(h.screen().syncStatus(), DeviceSyncStatus::ServerUnreachable);
+        QVERIFY(mark->isOnline());
+    }
+
+    void closingStopsEverything()
+    {
+        PlayerHarness h(picturePlaylist({10, 10}));
+        QVERIFY(h.show());
+        h.pages.replace(new StubPage(QStringLiteral("next")));
+        QCOMPARE(h.updates.detaches, 1);
+        QCOMPARE(h.preload.releases, 1);
+        QVERIFY(!h.screen().syncService()->isRunning());
+        QVERIFY(!h.screen().sequencer()->isItemTimerActive());
+        QVERIFY(!h.screen().isShown());
+        h.simulator.clearRequests();
+        const int index = h.screen().currentIndex();
+        h.platform.clock.advanceBy(60'000);
+        QCOMPARE(h.screen().currentIndex(), index);
+        // Once its view is gone the page stack lets it go, with everything it owned.
+        QTRY_VERIFY(h.player.isNull());
+        QCOMPARE(h.simulator.requests().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerScreen)
+#include "tst_player_screen.moc"
