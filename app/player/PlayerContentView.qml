@@ -15,7 +15,7 @@ Item {
         if (visible)
             forceActiveFocus();
     }
-    Keys.onPressed: (event) => { event.accepted = content.screen.handleKeyPress(event.key, event.isAutoRepeat); }
+    Keys.onPressed: (event) => { event.accepted = content.screen.settings.handleKeyPress(event.key, event.isAutoRepeat); }
 
     Rectangle {
         anchors.fill: parent
@@ -25,12 +25,12 @@ Item {
     // 1. Background colour; the background picture goes in its slot above it.
     Rectangle {
         anchors.fill: parent
-        color: content.screen.backgroundColor
+        color: content.screen.overlays.backgroundColor
     }
     Item {
         objectName: "backgroundImageSlot"
         anchors.fill: parent
-        visible: content.screen.backgroundImageUrl !== ""
+        visible: content.screen.overlays.backgroundImageUrl !== ""
     }
 
     // 2. The current playlist item, the live stream or the empty-playlist notice.
@@ -43,27 +43,27 @@ Item {
     Item {
         objectName: "clockSlot"
         anchors.fill: parent
-        visible: content.screen.clockShown
+        visible: content.screen.overlays.clockShown
     }
     Item {
         objectName: "liveBadgeSlot"
         anchors.fill: parent
-        visible: content.screen.liveBadgeShown
+        visible: content.screen.overlays.liveBadgeShown
     }
 
     // 5. The settings button: slid in for 8 seconds after the start and after each tap.
     RoundSettingsButton {
         objectName: "settingsButton"
         y: 16
-        x: content.screen.settingsButtonVisible ? content.width - width - 16 : content.width + 60 - width
-        onClicked: content.screen.openSettings()
+        x: content.screen.settings.buttonVisible ? content.width - width - 16 : content.width + 60 - width
+        onClicked: content.screen.settings.openSettings()
         Behavior on x { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
     }
 
     // 6. The brand watermark.
     BrandWatermarkView {
         mark: content.screen.watermark
-        visible: !content.screen.emergencyShown
+        visible: !content.screen.overlays.emergencyShown
     }
     Binding {
         target: content.screen.watermark
@@ -75,21 +75,21 @@ Item {
     Item {
         objectName: "tickerSlot"
         anchors.fill: parent
-        visible: content.screen.tickerShown
+        visible: content.screen.overlays.tickerShown
     }
     Item {
         objectName: "emergencySlot"
         anchors.fill: parent
-        visible: content.screen.emergencyShown
+        visible: content.screen.overlays.emergencyShown
     }
 
     // 9. The fit banner after a double tap.
     FitBanner {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 24
-        visible: content.screen.bannerShown
-        text: content.screen.bannerText
-        iconName: content.screen.bannerIcon
+        visible: content.screen.settings.bannerShown
+        text: content.screen.settings.bannerText
+        iconName: content.screen.settings.bannerIcon
     }
 
     // Taps anywhere, without taking them from the layers below.
@@ -98,9 +98,9 @@ Item {
         gesturePolicy: TapHandler.DragThreshold
         onTapped: {
             if (taps.tapCount === 2)
-                content.screen.cycleVideoFit();
+                content.screen.settings.cycleVideoFit();
             else
-                content.screen.revealSettingsButton();
+                content.screen.settings.revealButton();
         }
     }
 }

@@ -9,7 +9,7 @@ Item {
 
     PlayerWaitingView {
         anchors.fill: parent
-        screen: root.screen
+        waiting: root.screen.waiting
         visible: !root.screen.showsContent
     }
     PlayerContentView {

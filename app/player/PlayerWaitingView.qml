@@ -6,7 +6,7 @@ import Velquor
 Rectangle {
     id: root
 
-    required property PlayerScreen screen
+    required property PlayerWaiting waiting
 
     objectName: "playerWaiting"
     color: Theme.pageBackground
@@ -47,7 +47,7 @@ Rectangle {
         Text {
             objectName: "countdownText"
             width: parent.width
-            text: root.screen.countdownText
+            text: root.waiting.countdownText
             color: Qt.rgba(1, 1, 1, 0.38)
             font.family: Theme.fontFamily
             font.pixelSize: 11
@@ -66,7 +66,7 @@ Rectangle {
                 iconName: "cloudSync"
                 textSize: 14
                 implicitHeight: 44
-                onClicked: root.screen.checkSyncNow()
+                onClicked: root.waiting.checkSyncNow()
             }
             OperatorButton {
                 objectName: "restartNowButton"
@@ -76,7 +76,7 @@ Rectangle {
                 iconName: "restore"
                 textSize: 14
                 implicitHeight: 44
-                onClicked: root.screen.restartNow()
+                onClicked: root.waiting.restartNow()
             }
         }
     }

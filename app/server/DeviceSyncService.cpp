@@ -33,6 +33,12 @@ DeviceSyncService::~DeviceSyncService()
     stop();
 }
 
+void DeviceSyncService::setHandlers(ApplyConfiguration applyConfiguration, DeviceRemoved deviceRemoved)
+{
+    m_applyConfiguration = std::move(applyConfiguration);
+    m_deviceRemoved = std::move(deviceRemoved);
+}
+
 void DeviceSyncService::loadVersion()
 {
     const std::optional<PackageInfo::Facts> facts = m_services.packageInfo.read();

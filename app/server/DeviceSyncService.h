@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 class ApiRequest;
 class ApiService;
@@ -51,10 +52,12 @@ public:
     // The server answered 401 or 404: it no longer knows this display.
     using DeviceRemoved = std::function<void()>;
 
-    DeviceSyncService(Services services, ApplyConfiguration applyConfiguration, DeviceRemoved deviceRemoved,
-                      QObject* parent = nullptr);
+    DeviceSyncService(Services services, ApplyConfiguration applyConfiguration = {},
+                      DeviceRemoved deviceRemoved = {}, QObject* parent = nullptr);
     ~DeviceSyncService() override;
 
+    // For an owner made after the service: where configurations and the removed-device news go.
+    void setHandlers(ApplyConfiguration applyConfiguration, DeviceRemoved deviceRemoved);
     // Where silent update commands go; none until the update service exists.
     void setOtaCommandHandler(OtaCommandHandler* handler) { m_otaHandler = handler; }
 

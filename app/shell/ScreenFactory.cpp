@@ -14,6 +14,7 @@
 #include "screens/ServerAddressDialog.h"
 #include "screens/ServerSilenceDialog.h"
 #include "screens/SplashScreen.h"
+#include "server/DeviceSyncService.h"
 #include "server/PairingService.h"
 #include "shell/AppContext.h"
 #include "state/DeviceFactsCollector.h"
@@ -67,16 +68,18 @@ ServerAddressDialog* ScreenFactory::createServerAddressPage(bool canGoBack)
 PlayerScreen* ScreenFactory::createPlayerScreen()
 {
     const PlatformServices& platform = m_context.platform();
+    DeviceSyncService::Services syncServices{m_context.api(),      *platform.packageInfo,
+                                             m_context.identity(), *platform.connectivity,
+                                             platform.diskSpace,   *platform.clock};
+    auto* sync = new DeviceSyncService(syncServices);
+
     PlayerScreen::Services services{.api = m_context.api(),
                                     .pages = m_pages,
                                     .tokens = m_context.tokens(),
                                     .videoFit = m_context.videoFit(),
-                                    .identity = m_context.identity(),
                                     .window = *platform.window,
-                                    .connectivity = *platform.connectivity,
-                                    .packageInfo = *platform.packageInfo,
-                                    .diskSpace = platform.diskSpace,
-                                    .clock = *platform.clock};
+                                    .clock = *platform.clock,
+                                    .sync = sync};
     MediaCache& cache = m_context.mediaCache();
     services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
     services.clearStorage = [&cache] { (void)cache.clearStorage(); };

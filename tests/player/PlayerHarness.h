@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "ManagementSimulator.h"
 #include "PlaybackFixtures.h"
+#include "items/ContentLayer.h"
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
 #include "items/announcement/AnnouncementCard.h"
@@ -11,6 +12,7 @@
 #include "screens/PinLockDialog.h"
 #include "screens/ServerSilenceDialog.h"
 #include "server/ApiService.h"
+#include "server/DeviceSyncService.h"
 #include "server/UpdateAttachment.h"
 #include "shell/AppContext.h"
 #include "state/DeviceTokenStore.h"
@@ -100,16 +102,15 @@ struct PlayerHarness {
 
     PlayerScreen* createPlayer()
     {
+        DeviceSyncService::Services sync{context.api(),         platform.packageInfo, context.identity(),
+                                         platform.connectivity, &platform.diskSpace,  platform.clock};
         PlayerScreen::Services services{.api = context.api(),
                                         .pages = pages,
                                         .tokens = context.tokens(),
                                         .videoFit = context.videoFit(),
-                                        .identity = context.identity(),
                                         .window = platform.window,
-                                        .connectivity = platform.connectivity,
-                                        .packageInfo = platform.packageInfo,
-                                        .diskSpace = &platform.diskSpace,
-                                        .clock = platform.clock};
+                                        .clock = platform.clock,
+                                        .sync = new DeviceSyncService(sync)};
         services.precachePlaylist = [this](const QList<PlaylistItem>& items) {
             precachedSizes << static_cast<int>(items.size());
         };

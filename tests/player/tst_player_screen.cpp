@@ -3,7 +3,10 @@
 #include "items/ContentLayer.h"
 #include "model/ModelTypeError.h"
 #include "player/BrandWatermark.h"
+#include "player/PlayerOverlays.h"
+#include "player/PlayerWaiting.h"
 #include "player/PlaylistSequencer.h"
+#include "player/SettingsEntry.h"
 #include "server/DeviceSyncService.h"
 #include "state/VideoFitSetting.h"
 
@@ -38,7 +41,7 @@ private slots:
         QCOMPARE(h.updates.attaches, 1);
         QCOMPARE(h.updates.attachedTo, &h.context.api());
         QVERIFY(h.screen().syncService()->isRunning());
-        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.screen().settingsEntry()->isButtonVisible());
         QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
         QCOMPARE(h.simulator.requestCount(kHeartbeat), 1);
     }
@@ -50,8 +53,8 @@ private slots:
         PlayerHarness h(configuration, 6);
         QVERIFY(h.show());
         QVERIFY(h.screen().showsContent());
-        QVERIFY(!h.screen().isCountdownRunning());
-        QVERIFY(!h.screen().isRetryPending());
+        QVERIFY(!h.screen().waiting()->isCountdownRunning());
+        QVERIFY(!h.screen().waiting()->isRetryPending());
         QCOMPARE(h.screen().syncService()->currentRevision(), qint64(6));
         QCOMPARE(h.screen().syncService()->heartbeatIntervalSeconds(), 4);
         QCOMPARE(h.platform.window.lastOrientation, WindowControl::Orientation::Portrait);
@@ -76,39 +79,39 @@ private slots:
         PlayerHarness h;
         h.simulator.setRoute("GET", kSync, serverError());
         h.simulator.setRoute("POST", kHeartbeat, serverError());
-        QSignalSpy ticks(h.player, &PlayerScreen::countdownChanged);
+        QSignalSpy ticks(h.screen().waiting(), &PlayerWaiting::countdownChanged);
         QVERIFY(h.show());
         QVERIFY(!h.screen().showsContent());
-        QCOMPARE(h.screen().countdownSeconds(), 60);
+        QCOMPARE(h.screen().waiting()->countdownSeconds(), 60);
         QCOMPARE(
-            h.screen().countdownText(),
+            h.screen().waiting()->countdownText(),
             QStringLiteral("في حال عدم الاستجابة أو فصل الجهاز، ستظهر خيارات البدء من جديد خلال (60 ثانية)"));
 
         QVERIFY(h.advance(59'000));
-        QCOMPARE(h.screen().countdownSeconds(), 1);
+        QCOMPARE(h.screen().waiting()->countdownSeconds(), 1);
         QVERIFY(!h.openSilenceDialog());
         QVERIFY(h.advance(1000));
-        QCOMPARE(h.screen().countdownSeconds(), 0);
+        QCOMPARE(h.screen().waiting()->countdownSeconds(), 0);
         QCOMPARE(ticks.size(), 60);
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->message(), PlayerScreen::kSilenceMessage);
-        QVERIFY(!h.screen().isCountdownRunning());
+        QVERIFY(!h.screen().waiting()->isCountdownRunning());
 
         // The first request was retried every 10 seconds meanwhile.
         QCOMPARE(h.syncRequestsAtRevisionZero(), 7);
 
         dialog->keepWaiting();
         QVERIFY(!h.screen().isDialogOpen());
-        QCOMPARE(h.screen().countdownSeconds(), 60);
-        QVERIFY(h.screen().isCountdownRunning());
+        QCOMPARE(h.screen().waiting()->countdownSeconds(), 60);
+        QVERIFY(h.screen().waiting()->isCountdownRunning());
         QVERIFY(h.advance(60'000));
         QVERIFY(h.openSilenceDialog());
 
         // A tap outside counts as keep waiting.
         h.openSilenceDialog()->dismiss();
-        QCOMPARE(h.screen().countdownSeconds(), 60);
-        QVERIFY(h.screen().isCountdownRunning());
+        QCOMPARE(h.screen().waiting()->countdownSeconds(), 60);
+        QVERIFY(h.screen().waiting()->isCountdownRunning());
     }
 
     void firstRequestIsRetriedEveryTenSeconds()
@@ -118,8 +121,8 @@ private slots:
         h.simulator.setRevision(0); // the heartbeats ask for nothing
         QVERIFY(h.show());
         QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
-        QVERIFY(!h.screen().isLoading());
-        QVERIFY(h.screen().isRetryPending());
+        QVERIFY(!h.screen().waiting()->isLoading());
+        QVERIFY(h.screen().waiting()->isRetryPending());
         QVERIFY(h.advance(9000));
         QCOMPARE(h.syncRequestsAtRevisionZero(), 1);
         QVERIFY(h.advance(1000));
@@ -132,7 +135,7 @@ private slots:
         h.simulator.setConfiguration(picturePlaylist({10}), 1);
         QVERIFY(h.advance(10'000));
         QVERIFY(h.screen().showsContent());
-        QVERIFY(!h.screen().isRetryPending());
+        QVERIFY(!h.screen().waiting()->isRetryPending());
         QVERIFY(h.advance(30'000));
         QCOMPARE(h.syncRequestsAtRevisionZero(), 4);
     }
@@ -143,14 +146,14 @@ private slots:
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
         QVERIFY(!h.screen().showsContent());
-        QVERIFY(!h.screen().isRetryPending());
-        QVERIFY(h.screen().isCountdownRunning());
+        QVERIFY(!h.screen().waiting()->isRetryPending());
+        QVERIFY(h.screen().waiting()->isCountdownRunning());
 
         // The sync loop can still deliver it.
         h.simulator.setConfiguration(picturePlaylist({10}), 2);
         QVERIFY(h.advance(5000));
         QVERIFY(h.screen().showsContent());
-        QVERIFY(!h.screen().isCountdownRunning());
+        QVERIFY(!h.screen().waiting()->isCountdownRunning());
         QCOMPARE(h.syncRequestsAtRevisionZero(), 2); // the first request and the loop's download
     }
 
@@ -159,7 +162,7 @@ private slots:
         PlayerHarness h(Json{{"clock", {{"enabled", "yes"}}}});
         QVERIFY(h.show());
         QVERIFY(!h.screen().showsContent());
-        QVERIFY(h.screen().isRetryPending());
+        QVERIFY(h.screen().waiting()->isRetryPending());
     }
 
     void removedDeviceOnFirstRequest_data()
@@ -180,7 +183,7 @@ private slots:
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->message(), PlayerScreen::kRemovedMessage);
-        QVERIFY(!h.screen().isRetryPending());
+        QVERIFY(!h.screen().waiting()->isRetryPending());
         // The heartbeat's 401/404 at the same moment does not open a second one.
         QCOMPARE(h.pages.dialogCount(), 1);
     }
@@ -191,8 +194,8 @@ private slots:
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
         h.simulator.setConfiguration(picturePlaylist({10}), 1);
-        h.screen().checkSyncNow();
-        QVERIFY(h.screen().isLoading());
+        h.screen().waiting()->checkSyncNow();
+        QVERIFY(h.screen().waiting()->isLoading());
         QVERIFY(h.settle());
         QVERIFY(h.screen().showsContent());
     }
@@ -203,15 +206,15 @@ private slots:
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
         QVERIFY(h.advance(15'000));
-        h.screen().restartNow();
+        h.screen().waiting()->restartNow();
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->message(), ServerSilenceDialog::kDefaultMessage);
         QVERIFY(!dialog->givenMessage());
-        h.screen().restartNow();
+        h.screen().waiting()->restartNow();
         QCOMPARE(h.pages.dialogCount(), 1);
         QVERIFY(h.advance(5000));
-        QCOMPARE(h.screen().countdownSeconds(), 40);
+        QCOMPARE(h.screen().waiting()->countdownSeconds(), 40);
     }
 
     // --- Configurations from the sync loop
@@ -292,7 +295,7 @@ private slots:
         QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Live);
         QCOMPARE(h.currentIdentity(), QStringLiteral("live_video_") + h.simulator.baseUrlText() +
                                           QStringLiteral("/live/stream.m3u8"));
-        QVERIFY(h.screen().isLiveBadgeShown());
+        QVERIFY(h.screen().overlays()->isLiveBadgeShown());
 
         QVERIFY(h.advance(120'000));
         QCOMPARE(h.screen().currentIndex(), 12 % 5);
@@ -356,9 +359,9 @@ private slots:
             configuration[key] = value;
         PlayerHarness h(configuration);
         QVERIFY(h.show());
-        QCOMPARE(h.screen().isEmergencyShown(), emergency);
-        QCOMPARE(h.screen().isClockShown(), clock);
-        QCOMPARE(h.screen().isTickerShown(), ticker);
+        QCOMPARE(h.screen().overlays()->isEmergencyShown(), emergency);
+        QCOMPARE(h.screen().overlays()->isClockShown(), clock);
+        QCOMPARE(h.screen().overlays()->isTickerShown(), ticker);
     }
 
     // --- The server-silence dialog over content, and starting over
@@ -377,7 +380,7 @@ private slots:
         QCOMPARE(h.pages.dialogCount(), 1);
         dialog->keepWaiting();
         QVERIFY(h.screen().showsContent());
-        QVERIFY(!h.screen().isCountdownRunning());
+        QVERIFY(!h.screen().waiting()->isCountdownRunning());
         QCOMPARE(h.screen().currentIndex(), 1);
         // The next 401 opens it again.
         QVERIFY(h.advance(5000));
@@ -389,7 +392,7 @@ private slots:
         PlayerHarness h(picturePlaylist({10, 10}));
         QVERIFY(h.show());
         QVERIFY(h.advance(2000));
-        h.screen().restartNow();
+        h.screen().waiting()->restartNow();
         ServerSilenceDialog* dialog = h.openSilenceDialog();
         QVERIFY(dialog);
         h.simulator.clearRequests();
@@ -414,7 +417,7 @@ private slots:
         PlayerHarness h;
         h.simulator.stop();
         QVERIFY(h.show());
-        h.screen().restartNow();
+        h.screen().waiting()->restartNow();
         h.openSilenceDialog()->startOver();
         QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
         QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
@@ -425,7 +428,7 @@ private slots:
         PlayerHarness h(picturePlaylist({10}));
         h.failStorageClear = true;
         QVERIFY(h.show());
-        h.screen().restartNow();
+        h.screen().waiting()->restartNow();
         h.openSilenceDialog()->startOver();
         QCOMPARE(h.storageClears, 1);
         QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
@@ -438,19 +441,19 @@ private slots:
     {
         PlayerHarness h(picturePlaylist({30}));
         QVERIFY(h.show());
-        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.screen().settingsEntry()->isButtonVisible());
         QVERIFY(h.advance(7000));
-        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.screen().settingsEntry()->isButtonVisible());
         QVERIFY(h.advance(1000));
-        QVERIFY(!h.screen().isSettingsButtonVisible());
-        h.screen().revealSettingsButton();
-        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(!h.screen().settingsEntry()->isButtonVisible());
+        h.screen().settingsEntry()->revealButton();
+        QVERIFY(h.screen().settingsEntry()->isButtonVisible());
         QVERIFY(h.advance(4000));
-        h.screen().revealSettingsButton(); // a second tap gives another 8 s
+        h.screen().settingsEntry()->revealButton(); // a second tap gives another 8 s
         QVERIFY(h.advance(7000));
-        QVERIFY(h.screen().isSettingsButtonVisible());
+        QVERIFY(h.screen().settingsEntry()->isButtonVisible());
         QVERIFY(h.advance(1000));
-        QVERIFY(!h.screen().isSettingsButtonVisible());
+        QVERIFY(!h.screen().settingsEntry()->isButtonVisible());
     }
 
     void doubleTapsCycleTheFitWithItsBanner()
@@ -458,22 +461,25 @@ private slots:
         PlayerHarness h(picturePlaylist({30}));
         QVERIFY(h.show());
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Contain);
-        h.screen().cycleVideoFit();
+        h.screen().settingsEntry()->cycleVideoFit();
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Fill);
-        QCOMPARE(h.screen().bannerText(), QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)"));
-        QCOMPARE(h.screen().bannerIcon(), QStringLiteral("aspectRatio"));
+        QCOMPARE(h.screen().settingsEntry()->bannerText(),
+                 QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)"));
+        QCOMPARE(h.screen().settingsEntry()->bannerIcon(), QStringLiteral("aspectRatio"));
         QVERIFY(h.advance(2000));
-        h.screen().cycleVideoFit();
+        h.screen().settingsEntry()->cycleVideoFit();
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Cover);
-        QCOMPARE(h.screen().bannerText(), QStringLiteral("تغطية كاملة للشاشة (توسيع مع اقتصاص الزوائد)"));
+        QCOMPARE(h.screen().settingsEntry()->bannerText(),
+                 QStringLiteral("تغطية كاملة للشاشة (توسيع مع اقتصاص الزوائد)"));
         QVERIFY(h.advance(2000));
-        QVERIFY(h.screen().isBannerShown()); // restarted: 2.4 s from the second tap
+        QVERIFY(h.screen().settingsEntry()->isBannerShown()); // restarted: 2.4 s from the second tap
         h.platform.clock.advanceBy(400);
-        QVERIFY(!h.screen().isBannerShown());
-        h.screen().cycleVideoFit();
+        QVERIFY(!h.screen().settingsEntry()->isBannerShown());
+        h.screen().settingsEntry()->cycleVideoFit();
         QCOMPARE(h.context.videoFit().mode(), VideoFitMode::Contain);
-        QCOMPARE(h.screen().bannerText(), QStringLiteral("عرض كامل الفيديو (احتواء / بدون قص)"));
-        QCOMPARE(h.screen().bannerIcon(), QStringLiteral("fitScreen"));
+        QCOMPARE(h.screen().settingsEntry()->bannerText(),
+                 QStringLiteral("عرض كامل الفيديو (احتواء / بدون قص)"));
+        QCOMPARE(h.screen().settingsEntry()->bannerIcon(), QStringLiteral("fitScreen"));
     }
 
     void menuKeyOpensThePinLock_data()
@@ -498,7 +504,7 @@ private slots:
             configuration["emergency"] = {{"is_active", true}};
         PlayerHarness h(configuration);
         QVERIFY(h.show());
-        QCOMPARE(h.screen().handleKeyPress(key, autoRepeat), consumed);
+        QCOMPARE(h.screen().settingsEntry()->handleKeyPress(key, autoRepeat), consumed);
         QCOMPARE(qobject_cast<PinLockDialog*>(h.pages.currentScreen()) != nullptr, consumed);
     }
 
@@ -507,7 +513,7 @@ private slots:
         PlayerHarness h;
         h.simulator.clearConfiguration();
         QVERIFY(h.show());
-        QVERIFY(!h.screen().handleKeyPress(Qt::Key_Menu, false));
+        QVERIFY(!h.screen().settingsEntry()->handleKeyPress(Qt::Key_Menu, false));
         QCOMPARE(h.pages.dialogCount(), 0);
     }
 
@@ -515,7 +521,7 @@ private slots:
     {
         PlayerHarness h(picturePlaylist({30}));
         QVERIFY(h.show());
-        h.screen().openSettings();
+        h.screen().settingsEntry()->openSettings();
         auto* pin = qobject_cast<PinLockDialog*>(h.pages.currentScreen());
         QVERIFY(pin);
         pin->dismiss();

@@ -6,6 +6,8 @@
 #include "items/ContentLayer.h"
 #include "items/announcement/AnnouncementCard.h"
 #include "player/PlayerScreen.h"
+#include "player/PlayerWaiting.h"
+#include "player/SettingsEntry.h"
 #include "screens/PinLockDialog.h"
 #include "screens/ServerSilenceDialog.h"
 #include "server/ApiService.h"
@@ -113,7 +115,7 @@ private slots:
         QVERIFY(view.advance(3000));
         QVERIFY(view.visible("playerWaiting"));
         QVERIFY(!view.visible("playerContent"));
-        QCOMPARE(view.player->countdownSeconds(), 57);
+        QCOMPARE(view.player->waiting()->countdownSeconds(), 57);
         QCOMPARE(view.ui.grab(shotName("player-waiting", 1920, 1080)), QSize(1920, 1080));
     }
 
@@ -197,7 +199,7 @@ private slots:
             (view.ui.platform.clock.advanceBy(250), false));
         QVERIFY(!QDir(cache.directory()).entryList(QDir::Files).isEmpty());
 
-        view.player->restartNow();
+        view.player->waiting()->restartNow();
         auto* dialog = qobject_cast<ServerSilenceDialog*>(view.ui.pages->currentScreen());
         QVERIFY(dialog);
         view.simulator.clearRequests();
@@ -216,7 +218,7 @@ private slots:
         PlayerView view(announcementOnly());
         QVERIFY(view.ui.load(1920, 1080));
         QVERIFY(view.settle());
-        view.player->cycleVideoFit();
+        view.player->settingsEntry()->cycleVideoFit();
         view.ui.settle(300);
         QCOMPARE(view.ui.grab(shotName("fit-banner", 1920, 1080)), QSize(1920, 1080));
     }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/ScreenConfig.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class ApiRequest;
+class ApiService;
+class Clock;
+class ClockTimer;
+
+// The player's face until a first configuration is on screen: a 60-second countdown towards the
+// server-silence dialog, the first configuration request at revision 0 and its retry every 10 seconds,
+// and the "check now" and "start over" buttons. It ends, for good, when either path delivered a
+// configuration.
+//
+// Every timer callback and every answer first checks that the player is still shown.
+class PlayerWaiting : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the player screen")
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(int countdownSeconds READ countdownSeconds NOTIFY countdownChanged)
+    Q_PROPERTY(QString countdownText READ countdownText NOTIFY countdownChanged)
+public:
+    static constexpr int kCountdownSeconds = 60;
+    static constexpr int kRetryMs = 10000;
+
+    PlayerWaiting(ApiService& api, Clock& clock, std::function<bool()> isShown, QObject* parent = nullptr);
+
+    // The countdown and the first request.
+    void start();
+    // Cancels the countdown and the retry (the player closes or starts over).
+    void stop();
+    // A configuration is on screen: no more countdown, retries or loading.
+    void finish();
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+
+    // Asks the server for the configuration at revision 0.
+    void fetchNow();
+    // Starts the countdown again at 60 (after the dialog was answered with "keep waiting").
+    void restartCountdown();
+
+    // "فحص المزامنة الآن" and "إعادة البدء الآن".
+    Q_INVOKABLE void checkSyncNow();
+    Q_INVOKABLE void restartNow();
+
+    [[nodiscard]] bool isLoading() const { return m_loading; }
+    [[nodiscard]] int countdownSeconds() const { return m_countdownSeconds; }
+    [[nodiscard]] QString countdownText() const;
+    [[nodiscard]] bool isCountdownRunning() const;
+    [[nodiscard]] bool isRetryPending() const;
+
+signals:
+    void loadingChanged();
+    void countdownChanged();
+    // The first request brought a configuration; `revision` is the one the answer names, else its own.
+    void configurationFetched(const ScreenConfig& config, qint64 revision);
+    // The countdown ran out without a configuration.
+    void countdownEnded();
+    // The server answered 401 or 404: it no longer knows the display.
+    void deviceRemoved();
+    // The operator asked to start over from the waiting view.
+    void restartRequested();
+
+private:
+    void onFetchFinished(ApiRequest* request);
+    void fail(bool deviceRemoved);
+    void onCountdownTick();
+    void setLoading(bool loading);
+    void setCountdownSeconds(int seconds);
+
+    ApiService& m_api;
+    std::function<bool()> m_isShown;
+    ClockTimer* m_countdownTimer;
+    ClockTimer* m_retryTimer;
+    bool m_loading = true;
+    int m_countdownSeconds = kCountdownSeconds;
+    bool m_finished = false;
+};
