@@ -4,6 +4,7 @@
 #include "cache/CacheFileName.h"
 #include "cache/MediaDownload.h"
 #include "cache/MediaFetch.h"
+#include "cache/StoredConfiguration.h"
 #include "foundation/Log.h"
 #include "foundation/PoolPoisoning.h"
 #include "model/ContentKind.h"
@@ -137,7 +138,8 @@ void MediaCache::removeLeftovers()
     if (m_download)
         return;
     const QDir dir(m_directory);
-    const QStringList patterns = {QStringLiteral("media_*.tmp"), kIndexFileName + QStringLiteral(".*")};
+    const QStringList patterns = {QStringLiteral("media_*.tmp"), kIndexFileName + QStringLiteral(".*"),
+                                  StoredConfiguration::kFileName + QStringLiteral(".*")};
     for (const QFileInfo& info : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::NoSymLinks))
         QFile::remove(info.absoluteFilePath());
 }

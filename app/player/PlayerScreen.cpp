@@ -1,5 +1,7 @@
 #include "player/PlayerScreen.h"
 
+#include "cache/StoredConfiguration.h"
+#include "foundation/Log.h"
 #include "items/ContentLayer.h"
 #include "items/ItemViewFactory.h"
 #include "media/video/VideoPrewarmer.h"
@@ -103,6 +105,7 @@ void PlayerScreen::start()
     m_started = true;
 
     m_services.window.requestImmersiveFullScreen();
+    showStoredConfiguration();
     m_waiting->start();
     m_sync->start();
     m_settings->revealButton();
@@ -134,11 +137,44 @@ void PlayerScreen::close()
 
 // --- Configurations from either path
 
-void PlayerScreen::onConfigurationFetched(const ScreenConfig& config, qint64 revision)
+void PlayerScreen::showStoredConfiguration()
+{
+    if (!m_services.storedConfiguration)
+        return;
+    const std::optional<Json> stored = m_services.storedConfiguration->load();
+    if (!stored)
+        return;
+    std::optional<ScreenConfig> config;
+    try {
+        config = parseScreenConfig(*stored, m_services.api.currentServerBaseUrl());
+    } catch (const std::exception& error) {
+        // Written by an older build, or damaged: the waiting view does the rest.
+        Log::write(u"PlayerScreen",
+                   QStringLiteral("Stored configuration rejected: ") + QString::fromUtf8(error.what()));
+        forgetStoredConfiguration();
+        return;
+    }
+    Log::write(u"PlayerScreen", QStringLiteral("Playing the stored configuration until the server answers"));
+    m_playingStored = true;
+    adoptConfiguration(std::move(*config));
+    precache(*m_config);
+    m_sequencer->setItems(itemsOf(*m_config));
+    m_sequencer->scheduleCurrentItem();
+    showConfiguration();
+}
+
+void PlayerScreen::onConfigurationFetched(const ScreenConfig& config, const Json& object, qint64 revision)
 {
     m_sync->setCurrentRevision(revision);
     if (!isShown())
         return;
+    store(object);
+    if (m_playingStored) {
+        // The server's answer takes over from the stored copy as a configuration of the sync loop would,
+        // so an unchanged playlist keeps playing the item on screen.
+        replaceConfiguration(config);
+        return;
+    }
     adoptConfiguration(config);
     precache(*m_config);
     // The first answer always starts the sequence where the index stands.
@@ -153,6 +189,13 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
         return;
     // Throws for a rejected configuration; nothing here has changed then.
     ScreenConfig next = parseScreenConfig(configuration, m_services.api.currentServerBaseUrl());
+    store(configuration);
+    replaceConfiguration(std::move(next));
+}
+
+void PlayerScreen::replaceConfiguration(ScreenConfig next)
+{
+    m_playingStored = false;
     const bool playlistChanged = !samePlaylist(m_config, next);
     adoptConfiguration(std::move(next));
 
@@ -167,6 +210,18 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
         m_sequencer->restartWithItems(items);
     }
     showConfiguration();
+}
+
+void PlayerScreen::store(const Json& configuration)
+{
+    if (m_services.storedConfiguration)
+        m_services.storedConfiguration->save(configuration);
+}
+
+void PlayerScreen::forgetStoredConfiguration()
+{
+    if (m_services.storedConfiguration)
+        m_services.storedConfiguration->clear();
 }
 
 void PlayerScreen::adoptConfiguration(ScreenConfig config)
@@ -200,6 +255,8 @@ void PlayerScreen::precache(const ScreenConfig& config)
 
 void PlayerScreen::handleDeviceRemoved()
 {
+    // What plays on goes on playing under the dialog; a restart no longer shows it.
+    forgetStoredConfiguration();
     openServerSilenceDialog(kRemovedMessage);
 }
 
@@ -259,6 +316,7 @@ void PlayerScreen::openServerSilenceDialog(const std::optional<QString>& message
 
 void PlayerScreen::startOver()
 {
+    forgetStoredConfiguration();
     m_sync->stop();
     m_waiting->stop();
     m_sequencer->stop();

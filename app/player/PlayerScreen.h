@@ -23,6 +23,7 @@ class PlayerOverlays;
 class PlayerWaiting;
 class PlaylistSequencer;
 class SettingsEntry;
+class StoredConfiguration;
 class UpdateAttachment;
 class VideoFitSetting;
 class VideoPrewarmer;
@@ -72,6 +73,9 @@ public:
         // where there is no cache.
         std::function<void(const QList<PlaylistItem>& items)> precachePlaylist = {};
         std::function<void()> clearStorage = {};
+        // The last configuration on screen, played at once by the next start while the server is still
+        // silent; null where nothing is kept.
+        StoredConfiguration* storedConfiguration = nullptr;
         // Shared by the whole process; null where the part is not in this build.
         VideoPrewarmer* videoPreload = nullptr;
         UpdateAttachment* updates = nullptr;
@@ -96,8 +100,9 @@ public:
         return moduleUrl(QStringLiteral("player/PlayerScreenView.qml"));
     }
 
-    // Runs once, when the screen first becomes the current page: immersive mode, the countdown, the first
-    // configuration request, the heartbeat loop, the settings button, updates.
+    // Runs once, when the screen first becomes the current page: immersive mode, the stored configuration
+    // or else the countdown, the first configuration request, the heartbeat loop, the settings button,
+    // updates.
     void start();
     void close() override;
     [[nodiscard]] bool isStarted() const { return m_started; }
@@ -137,7 +142,14 @@ signals:
 
 private:
     void onCurrentPageChanged();
-    void onConfigurationFetched(const ScreenConfig& config, qint64 revision);
+    // The stored configuration, when there is one: shown before the server has answered.
+    void showStoredConfiguration();
+    void onConfigurationFetched(const ScreenConfig& config, const nlohmann::ordered_json& object,
+                                qint64 revision);
+    // A configuration that replaces the one on screen: the item runs on unless the playlist changed.
+    void replaceConfiguration(ScreenConfig next);
+    void store(const nlohmann::ordered_json& configuration);
+    void forgetStoredConfiguration();
     void updateShowsContent();
     // Either path's new configuration: waiting ends, window rules and heartbeat follow it; the
     // sequence is each path's own, then showConfiguration draws it and tells the views.
@@ -161,6 +173,8 @@ private:
 
     std::optional<ScreenConfig> m_config;
     bool m_showsContent = false;
+    // What is on screen came from the store, not yet from the server.
+    bool m_playingStored = false;
     bool m_dialogOpen = false;
     bool m_started = false;
     bool m_closed = false;

@@ -28,7 +28,8 @@ PlayerWaiting::PlayerWaiting(ApiService& api, Clock& clock, std::function<bool()
 
 void PlayerWaiting::start()
 {
-    restartCountdown();
+    if (!m_finished)
+        restartCountdown();
     fetchNow();
 }
 
@@ -114,7 +115,7 @@ void PlayerWaiting::onFetchFinished(ApiRequest* request)
         return;
     }
     const qint64 revision = answer.revision.value_or(parsed->revision());
-    emit configurationFetched(*parsed, revision);
+    emit configurationFetched(*parsed, *answer.configuration, revision);
 }
 
 void PlayerWaiting::fail(bool deviceRemoved)

@@ -30,7 +30,7 @@ public:
 
     PlayerWaiting(ApiService& api, Clock& clock, std::function<bool()> isShown, QObject* parent = nullptr);
 
-    // The countdown and the first request.
+    // The countdown (unless waiting has finished already) and the first request.
     void start();
     // Cancels the countdown and the retry (the player closes or starts over).
     void stop();
@@ -56,8 +56,10 @@ public:
 signals:
     void loadingChanged();
     void countdownChanged();
-    // The first request brought a configuration; `revision` is the one the answer names, else its own.
-    void configurationFetched(const ScreenConfig& config, qint64 revision);
+    // The first request brought a configuration (`object` as the server sent it); `revision` is the one
+    // the answer names, else the configuration's own.
+    void configurationFetched(const ScreenConfig& config, const nlohmann::ordered_json& object,
+                              qint64 revision);
     // The countdown ran out without a configuration.
     void countdownEnded();
     // The server answered 401 or 404: it no longer knows the display.

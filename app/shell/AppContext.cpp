@@ -2,6 +2,7 @@
 
 #include "DeploymentSettings.h"
 #include "cache/MediaCache.h"
+#include "cache/StoredConfiguration.h"
 #include "media/image/ImageServices.h"
 #include "media/video/MediaVideoPlayerFactory.h"
 #include "media/video/VideoPreload.h"
@@ -33,6 +34,10 @@ AppContext::AppContext(const PlatformServices& platform)
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
     m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock);
+    m_storedConfiguration = std::make_unique<StoredConfiguration>([this] {
+        m_mediaCache->ensureReady();
+        return m_mediaCache->directory();
+    });
     m_videoPlayers = std::make_unique<MediaVideoPlayerFactory>(*platform.clock);
     m_videoPreload = std::make_unique<VideoPreload>(*m_mediaCache, *m_videoPlayers, *m_audio, *platform.clock,
                                                     VideoPreload::kSettleDelayMs);

@@ -12,6 +12,7 @@ class ErrorContainment;
 class ImageServices;
 class MediaCache;
 class SettingsPinStore;
+class StoredConfiguration;
 class VideoFitSetting;
 class VideoPlayerFactory;
 class VideoPreload;
@@ -34,6 +35,8 @@ public:
     // The offline media store, opened by start-up, and what picture views need around it.
     [[nodiscard]] MediaCache& mediaCache() const { return *m_mediaCache; }
     [[nodiscard]] ImageServices& imageServices() const { return *m_imageServices; }
+    // The last configuration on screen, beside the cache's index.
+    [[nodiscard]] StoredConfiguration& storedConfiguration() const { return *m_storedConfiguration; }
     // The players of the video views, and the next videos opened ahead of their turn.
     [[nodiscard]] VideoPlayerFactory& videoPlayers() const { return *m_videoPlayers; }
     [[nodiscard]] VideoPreload& videoPreload() const { return *m_videoPreload; }
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<DeviceIdentity> m_identity;
     std::unique_ptr<MediaCache> m_mediaCache;
     std::unique_ptr<ImageServices> m_imageServices;
+    std::unique_ptr<StoredConfiguration> m_storedConfiguration;
     std::unique_ptr<VideoPlayerFactory> m_videoPlayers;
     std::unique_ptr<VideoPreload> m_videoPreload;
     std::unique_ptr<ApiService> m_api;

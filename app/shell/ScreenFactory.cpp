@@ -84,6 +84,7 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
     services.clearStorage = [&cache] { (void)cache.clearStorage(); };
     services.videoPreload = &m_context.videoPreload();
+    services.storedConfiguration = &m_context.storedConfiguration();
 
     PlayerScreen::Navigation navigation;
     navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };

@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "ManagementSimulator.h"
 #include "PlaybackFixtures.h"
+#include "cache/StoredConfiguration.h"
 #include "items/ContentLayer.h"
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
@@ -20,6 +21,7 @@
 #include "ui/PageStack.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -67,6 +69,9 @@ struct PlayerHarness {
     QList<int> precachedSizes;
     int storageClears = 0;
     bool failStorageClear = false;
+    // The last configuration on screen, in a folder of this harness's own.
+    QTemporaryDir storeDir;
+    StoredConfiguration stored{[this] { return storeDir.path(); }};
     QPointer<PlayerScreen> player;
 
     PlayerHarness(const PlayerHarness&) = delete;
@@ -121,6 +126,7 @@ struct PlayerHarness {
         };
         services.videoPreload = &preload;
         services.updates = &updates;
+        services.storedConfiguration = &stored;
 
         PlayerScreen::Navigation navigation;
         navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(context.pins()); };

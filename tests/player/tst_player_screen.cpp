@@ -435,6 +435,105 @@ private slots:
         QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
     }
 
+    // --- Playing through an outage from the first second
+
+    void storedConfigurationPlaysAtOnceWithTheServerDown()
+    {
+        PlayerHarness h;
+        QVERIFY(h.stored.save(picturePlaylist({10, 10})));
+        h.simulator.stop();
+        QVERIFY(h.show());
+        QVERIFY(h.screen().showsContent());
+        QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
+        QCOMPARE(h.precachedSizes, QList<int>{2});
+        QVERIFY(!h.screen().waiting()->isCountdownRunning());
+        QVERIFY(!h.screen().waiting()->isRetryPending());
+        // A minute of silence neither opens the dialog nor stops the playlist.
+        QVERIFY(h.advance(61'000));
+        QVERIFY(!h.openSilenceDialog());
+        QVERIFY(h.screen().showsContent());
+        QCOMPARE(h.screen().currentIndex(), 0); // 61 s over 10 + 10: item 0 again (ticks 0, 1, 0, ...)
+        QVERIFY(h.screen().sequencer()->isItemTimerActive());
+    }
+
+    void withoutAStoredConfigurationTheWaitingViewCountsDown()
+    {
+        PlayerHarness h;
+        h.simulator.stop();
+        QVERIFY(h.show());
+        QVERIFY(!h.screen().showsContent());
+        QVERIFY(h.screen().waiting()->isCountdownRunning());
+    }
+
+    void everyConfigurationOnScreenIsStored()
+    {
+        PlayerHarness h(picturePlaylist({10}));
+        QVERIFY(h.show());
+        QCOMPARE(h.stored.load(), std::optional<Json>(picturePlaylist({10})));
+
+        h.simulator.setConfiguration(picturePlaylist({10, 20}, 2), 2);
+        QVERIFY(h.advance(5000));
+        QCOMPARE(h.screen().configuration()->playlist()->items().size(), 2);
+        QCOMPARE(h.stored.load(), std::optional<Json>(picturePlaylist({10, 20}, 2)));
+    }
+
+    void serverAnswerTakesOverFromTheStoredCopyWithoutRestartingTheItem()
+    {
+        PlayerHarness h(picturePlaylist({10, 10}, 1, "خبر"));
+        QVERIFY(h.stored.save(picturePlaylist({10, 10})));
+        h.simulator.setRoute("POST", kHeartbeat, serverError());
+        SimulatedResponse once = serverError();
+        once.repeat = 1;
+        h.simulator.setRoute("GET", kSync, once);
+        QVERIFY(h.show());
+        QVERIFY(h.screen().showsContent());
+        QVERIFY(h.advance(4000));
+
+        h.screen().waiting()->fetchNow(); // the server is back
+        QVERIFY(h.settle());
+        // Same playlist, new ticker: the item on screen keeps its timer (it ends at 10 s, not at 14 s).
+        QCOMPARE(h.screen().configuration()->tickerText(), QStringLiteral("خبر"));
+        QCOMPARE(h.screen().currentIndex(), 0);
+        QVERIFY(h.advance(6000));
+        QCOMPARE(h.screen().currentIndex(), 1);
+    }
+
+    void removedDeviceForgetsTheStoredConfiguration_data()
+    {
+        QTest::addColumn<bool>("fromFirstRequest");
+        QTest::newRow("401 to the first request") << true;
+        QTest::newRow("401 to a heartbeat") << false;
+    }
+
+    void removedDeviceForgetsTheStoredConfiguration()
+    {
+        QFETCH(bool, fromFirstRequest);
+        PlayerHarness h(picturePlaylist({10, 10}));
+        QVERIFY(h.stored.save(picturePlaylist({10, 10})));
+        if (fromFirstRequest)
+            h.simulator.setIssuedToken(QStringLiteral("revoked"));
+        QVERIFY(h.show());
+        if (!fromFirstRequest) {
+            h.simulator.setIssuedToken(QStringLiteral("revoked"));
+            QVERIFY(h.advance(5000));
+        }
+        QVERIFY(h.openSilenceDialog());
+        QVERIFY(!h.stored.load());
+        // What plays goes on playing under the dialog.
+        QVERIFY(h.screen().showsContent());
+    }
+
+    void damagedStoredConfigurationFallsBackToWaiting()
+    {
+        PlayerHarness h;
+        QVERIFY(h.stored.save({{"playlist", {{"items", "not a list"}}}}));
+        h.simulator.stop();
+        QVERIFY(h.show());
+        QVERIFY(!h.screen().showsContent());
+        QVERIFY(h.screen().waiting()->isCountdownRunning());
+        QVERIFY(!h.stored.load());
+    }
+
     // --- Settings entry, taps and keys
 
     void settingsButtonHidesAfterEightSeconds()

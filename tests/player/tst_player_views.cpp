@@ -150,6 +150,27 @@ private slots:
         QCOMPARE(view.ui.grab(shotName("player-image-offline", 1920, 1080)), QSize(1920, 1080));
     }
 
+    // A restart with the server gone: the stored configuration plays at once from the cached files.
+    void offlineStartPlaysFromTheCache()
+    {
+        const QString picture = QStringLiteral("/media/sample-1.png");
+        PlayerView view(SampleContent::screenConfiguration(1, {picture}, QString()));
+        QVERIFY(view.ui.load(1920, 1080));
+        QVERIFY(view.settle());
+        const QString url = view.simulator.url(picture).toString();
+        QTRY_VERIFY(view.ui.context->mediaCache().isCached(url, true));
+
+        view.simulator.stop();
+        PlayerScreen* restarted = view.ui.screens->createPlayerScreen();
+        view.ui.pages->replace(restarted);
+        QTRY_VERIFY(restarted->isStarted());
+        QVERIFY(restarted->showsContent());
+        QVERIFY(!view.visible("playerWaiting"));
+        QCOMPARE(restarted->contentLayer()->currentView()->identity(), QStringLiteral("media_1"));
+        view.ui.settle(1500);
+        QCOMPARE(view.ui.grab(shotName("offline-start", 1920, 1080)), QSize(1920, 1080));
+    }
+
     void announcementCard_data()
     {
         QTest::addColumn<int>("width");

@@ -111,7 +111,7 @@ private slots:
 
         QCOMPARE(configurations.size(), fetched ? 1 : 0);
         if (fetched)
-            QCOMPARE(configurations.at(0).at(1).toLongLong(), revision);
+            QCOMPARE(configurations.at(0).at(2).toLongLong(), revision);
         QCOMPARE(removals.size(), removed ? 1 : 0);
         QCOMPARE(h.waiting->isRetryPending(), retried);
         QCOMPARE(h.waiting->isLoading(), fetched || (!retried && !removed));
