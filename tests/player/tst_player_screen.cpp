@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kSync = ManagementSimulator::kSyncPath;
@@ -629,6 +631,44 @@ private slots:
     }
 
     // --- Watermark and closing
+
+    // The watermark stands clear of a ticker that takes room at the bottom edge, and only of that one.
+    void watermarkClearsOnlyABottomTickerWithText_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("bottomMargin");
+
+        for (const bool enabled : {true, false}) {
+            for (const QString& position : {u"bottom"_s, u"top"_s, u"middle"_s}) {
+                for (const QString& text : {u"خبر عاجل"_s, u"   "_s}) {
+                    const bool lifts = enabled && position == u"bottom" && !text.trimmed().isEmpty();
+                    QTest::addRow("%s %s ticker, %s text", enabled ? "enabled" : "disabled", qPrintable(position),
+                                  text.trimmed().isEmpty() ? "blank" : "real")
+                        << enabled << position << text << (lifts ? 14.0 + 30 + 24 : 14.0);
+                }
+            }
+        }
+    }
+
+    void watermarkClearsOnlyABottomTickerWithText()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, position);
+        QFETCH(QString, text);
+        QFETCH(double, bottomMargin);
+
+        Json configuration = picturePlaylist({30});
+        configuration["ticker"] = {{"enabled", enabled},
+                                   {"position", position.toStdString()},
+                                   {"text", text.toStdString()},
+                                   {"font_size", 30}};
+        PlayerHarness h(configuration);
+        QVERIFY(h.show());
+        h.screen().watermark()->setAvailableSize({1920, 1080});
+        QCOMPARE(h.screen().watermark()->bottomMargin(), bottomMargin);
+    }
 
     void watermarkDimsWithoutNetwork()
     {

@@ -472,13 +472,25 @@ private slots:
         QTest::newRow("four stays four") << 4 << 4;
         QTest::newRow("negative clamps to three") << -8 << 3;
     }
+    // Set while the service is stopped, as the player does before it starts: the first period is already
+    // the configured one.
     void heartbeatInterval()
     {
         QFETCH(int, requested);
         QFETCH(int, expected);
         SyncHarness h;
+        h.simulator.setRevision(0);
         h.sync.setHeartbeatInterval(requested);
         QCOMPARE(h.sync.heartbeatIntervalSeconds(), expected);
+        h.sync.start();
+        QVERIFY(h.waitRounds(1));
+        h.platform.clock.advanceBy(expected * 1000 - 1);
+        // A beat starts its request as its timer fires, so none in flight means none was due.
+        QCOMPARE(h.api.requestsInFlight(), 0);
+        QCOMPARE(h.simulator.requestCount(kHeartbeat), 1);
+        h.platform.clock.advanceBy(1);
+        QVERIFY(h.waitRounds(2));
+        h.sync.stop();
     }
 
     void unchangedIntervalDoesNotRestartTheTimer()

@@ -96,38 +96,42 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("accepted");
-        QTest::addColumn<bool>("serverError");
+        // A status the server answers every pairing request with; 0: its own answers (422 for a wrong code).
+        QTest::addColumn<int>("failStatus");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<bool>("succeeds");
 
         QTest::newRow("accepted at once")
-            << "SC-DEMO" << QStringList{"SC-DEMO"} << false << QStringList{"SC-DEMO"} << true;
+            << "SC-DEMO" << QStringList{"SC-DEMO"} << 0 << QStringList{"SC-DEMO"} << true;
         QTest::newRow("BDXV rejected, SC-BDXV accepted")
-            << "BDXV" << QStringList{"SC-BDXV"} << false << QStringList{"BDXV", "SC-BDXV"} << true;
+            << "BDXV" << QStringList{"SC-BDXV"} << 0 << QStringList{"BDXV", "SC-BDXV"} << true;
         QTest::newRow("BDXV rejected twice fails after one retry")
-            << "BDXV" << QStringList{} << false << QStringList{"BDXV", "SC-BDXV"} << false;
+            << "BDXV" << QStringList{} << 0 << QStringList{"BDXV", "SC-BDXV"} << false;
         QTest::newRow("SC-BDXV retried as BDXV")
-            << "SC-BDXV" << QStringList{"BDXV"} << false << QStringList{"SC-BDXV", "BDXV"} << true;
+            << "SC-BDXV" << QStringList{"BDXV"} << 0 << QStringList{"SC-BDXV", "BDXV"} << true;
         QTest::newRow("ABCDE gets no second attempt")
-            << "ABCDE" << QStringList{"SC-ABCDE"} << false << QStringList{"ABCDE"} << false;
+            << "ABCDE" << QStringList{"SC-ABCDE"} << 0 << QStringList{"ABCDE"} << false;
         QTest::newRow("SC- gets no second attempt")
-            << "SC-" << QStringList{""} << false << QStringList{"SC-"} << false;
+            << "SC-" << QStringList{""} << 0 << QStringList{"SC-"} << false;
         QTest::newRow("typed with blanks and in lower case is sent trimmed and upper")
-            << "  bdxv " << QStringList{"BDXV"} << false << QStringList{"BDXV"} << true;
-        QTest::newRow("a server error is not retried")
-            << "BDXV" << QStringList{"SC-BDXV"} << true << QStringList{"BDXV"} << false;
+            << "  bdxv " << QStringList{"BDXV"} << 0 << QStringList{"BDXV"} << true;
+        // Only a rejected code (422) earns the second attempt.
+        for (const int status : {400, 401, 404, 500})
+            QTest::addRow("%d is not retried", status)
+                << "BDXV" << QStringList{"SC-BDXV"} << status << QStringList{"BDXV"} << false;
     }
     void retriesOnceWithTheAlternateCode()
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, accepted);
-        QFETCH(bool, serverError);
+        QFETCH(int, failStatus);
         QFETCH(QStringList, sent);
         QFETCH(bool, succeeds);
         PairingHarness h;
         h.simulator.setAcceptedPairingCodes(accepted);
-        if (serverError)
-            h.simulator.setRoute("POST", ManagementSimulator::kPairPath, SimulatedResponse::json(500, {}));
+        if (failStatus)
+            h.simulator.setRoute("POST", ManagementSimulator::kPairPath,
+                                 SimulatedResponse::json(failStatus, {{"message", "no"}}));
 
         auto run = h.pair(typed);
         QVERIFY(QTest::qWaitFor([&] { return run->finished; }, 5000));
