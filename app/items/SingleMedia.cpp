@@ -3,6 +3,7 @@
 #include "cache/MediaCache.h"
 #include "foundation/Log.h"
 #include "items/ItemViewRequest.h"
+#include "media/video/PlaybackWatch.h"
 #include "media/video/VideoFitLayout.h"
 #include "media/video/VideoPlayer.h"
 #include "media/video/VideoPlayerFactory.h"
@@ -26,7 +27,9 @@ SingleMedia::SingleMedia(ItemViewKind::Value kind, QString identity, QString url
     , m_url(std::move(url))
     , m_isVideo(isVideo)
     , m_onEnded(std::move(onEnded))
+    , m_watch(new PlaybackWatch(services.clock, this))
 {
+    connect(m_watch, &PlaybackWatch::playbackStopped, this, &SingleMedia::onPlaybackStopped);
     connect(&m_services.audio, &AudioSettings::effectiveVolumeChanged, this, &SingleMedia::applyVolume);
     connect(&m_services.fit, &VideoFitSetting::modeChanged, this, [this] {
         emit fitChanged();
@@ -62,6 +65,7 @@ void SingleMedia::setInput(const QString& url, bool isVideo)
     m_endSignalled = false;
     m_url = url;
     m_isVideo = isVideo;
+    m_liveBackoff.reset();
     emit inputChanged();
     if (m_isVideo)
         load();
@@ -114,6 +118,9 @@ void SingleMedia::startPlayer(VideoPlayer* player, const QString& key, quint64 g
                     log(QStringLiteral("Error initializing video controller: ") + error +
                         QStringLiteral(" (URL: ") + key + QStringLiteral(")"));
                     guard->release();
+                    // A stream that is not on air yet, or not again, is tried later; a file is not.
+                    if (isLive())
+                        reopenLiveLater(key, QStringLiteral("Live stream did not open"));
                     return;
                 }
                 attach(guard);
@@ -135,6 +142,9 @@ void SingleMedia::attach(VideoPlayer* player)
     m_retiring = m_current;
     m_current = player;
     m_ready = true;
+    m_watch->watch(player);
+    if (isLive())
+        m_liveBackoff.notePlaying(m_services.clock.monotonicMs());
 
     if (m_retiring) {
         QPointer<VideoPlayer> replaced(m_retiring);
@@ -163,6 +173,29 @@ void SingleMedia::onPlayerState(VideoPlayer* player)
     m_onEnded();
 }
 
+void SingleMedia::onPlaybackStopped(const QString& reason)
+{
+    const QString key = m_services.cache.cacheKey(m_url);
+    if (isLive()) {
+        reopenLiveLater(key, QStringLiteral("Live stream stopped (") + reason + QLatin1Char(')'));
+        return;
+    }
+    log(QStringLiteral("Video stopped (") + reason + QStringLiteral("), reopening: ") + key);
+    load();
+}
+
+void SingleMedia::reopenLiveLater(const QString& key, const QString& what)
+{
+    const int delayMs = m_liveBackoff.nextDelayMs(m_services.clock.monotonicMs());
+    log(what + QStringLiteral(", reopening in %1 s: ").arg(delayMs / 1000) + key);
+    const quint64 generation = m_generation;
+    ClockTimer::singleShot(m_services.clock, delayMs, this, [this, generation] {
+        // A new input or a newer load in between has made this attempt moot.
+        if (generation == m_generation && m_isVideo)
+            load();
+    });
+}
+
 void SingleMedia::applyVolume()
 {
     if (m_current && m_ready)
@@ -174,6 +207,8 @@ void SingleMedia::releasePlayer(VideoPlayer*& player)
     if (!player)
         return;
     disconnect(player, &VideoPlayer::stateChanged, this, nullptr);
+    if (m_watch->watched() == player)
+        m_watch->stop();
     if (m_shown == player)
         m_shown = nullptr;
     player->setOutput(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ItemView.h"
+#include "media/video/ReopenBackoff.h"
 #include "state/VideoFitSetting.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@ class AudioSettings;
 class Clock;
 class ImageServices;
 class MediaCache;
+class PlaybackWatch;
 class QVideoSink;
 class VideoPlayer;
 class VideoPlayerFactory;
@@ -26,6 +28,10 @@ class VideoPreload;
 // A new video replaces the old one without tearing the view down: the old player keeps its place for
 // 150 ms and is released then. Every asynchronous step carries the load's generation; a stale result
 // releases its player. Log tag "[SingleMedia]".
+//
+// Playback heals itself: a video whose position stops moving for 4 s (or whose player gives up) is
+// opened again at once; the live stream, which dies when its source does, is opened again after a
+// growing wait (ReopenBackoff), also when opening it failed. The frozen last picture stays meanwhile.
 class SingleMedia : public ItemView {
     Q_OBJECT
     Q_MOC_INCLUDE("media/image/ImageServices.h")
@@ -86,6 +92,7 @@ public:
     [[nodiscard]] bool isReady() const { return m_ready; }
     [[nodiscard]] bool endSignalled() const { return m_endSignalled; }
     [[nodiscard]] quint64 generation() const { return m_generation; }
+    [[nodiscard]] bool isLive() const { return kind() == ItemViewKind::LiveVideo; }
 
 signals:
     void inputChanged();
@@ -100,6 +107,8 @@ private:
     void startPlayer(VideoPlayer* player, const QString& key, quint64 generation);
     void attach(VideoPlayer* player);
     void onPlayerState(VideoPlayer* player);
+    void onPlaybackStopped(const QString& reason);
+    void reopenLiveLater(const QString& key, const QString& what);
     void applyVolume();
     void releasePlayer(VideoPlayer*& player);
     void releaseAll();
@@ -116,6 +125,8 @@ private:
     bool m_ready = false;
     bool m_endSignalled = false;
     quint64 m_generation = 0;
+    PlaybackWatch* m_watch;
+    ReopenBackoff m_liveBackoff;
 
     QSizeF m_viewSize;
     QRectF m_videoRect;

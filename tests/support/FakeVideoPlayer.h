@@ -62,6 +62,8 @@ public:
         position = ms;
         emit stateChanged();
     }
+    // The backend gave up after the open (a stream that went away).
+    void failPlayback(const QString& error) { emit playbackFailed(error); }
 
     QUrl source;
     bool fromFile = false;

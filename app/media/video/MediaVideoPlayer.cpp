@@ -36,11 +36,17 @@ MediaVideoPlayer::MediaVideoPlayer(QUrl source, Clock& clock, QObject* parent)
             finishInitialize(m_player->errorString().isEmpty() ? QStringLiteral("not a playable video")
                                                                : m_player->errorString());
     });
-    connect(
-        m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-            if (m_initializing && error != QMediaPlayer::NoError)
-                finishInitialize(text.isEmpty() ? QStringLiteral("playback error %1").arg(int(error)) : text);
-        });
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) {
+                if (error == QMediaPlayer::NoError)
+                    return;
+                const QString reason =
+                    text.isEmpty() ? QStringLiteral("playback error %1").arg(int(error)) : text;
+                if (m_initializing)
+                    finishInitialize(reason);
+                else if (m_initialized)
+                    emit playbackFailed(reason);
+            });
     connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPlayer::stateChanged);
     connect(m_player, &QMediaPlayer::durationChanged, this, &VideoPlayer::stateChanged);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayer::stateChanged);

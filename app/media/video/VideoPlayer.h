@@ -51,6 +51,8 @@ public:
 signals:
     void initializeFinished(const QString& error);
     void stateChanged();
+    // After a successful open, playback broke off for good (a stream that went away, a decode error).
+    void playbackFailed(const QString& error);
 
 protected:
     // Frees what the player holds; called once by release().
