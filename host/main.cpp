@@ -6,6 +6,7 @@
 #include "adapters/LinuxConnectivityMonitor.h"
 #include "adapters/LinuxDeviceInfo.h"
 #include "adapters/LinuxNetworkInfo.h"
+#include "adapters/MultimediaAudioPlayerFactory.h"
 #include "adapters/QuickWindowControl.h"
 #include "adapters/ScreenSaverWakeLock.h"
 #include "adapters/SecureStoreSelector.h"
@@ -13,6 +14,9 @@
 #include "adapters/SystemClock.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "foundation/Log.h"
+#include "kiosk/KioskWindow.h"
+#include "kiosk/SystemdNotifier.h"
+#include "kiosk/UiStallHook.h"
 #include "media/video/MediaVideoPlayerFactory.h"
 #include "shell/AppLauncher.h"
 #include "shell/GuardedApplication.h"
@@ -34,41 +38,53 @@ int main(int argc, char* argv[])
 
     // The platform services, in the order the application expects them registered.
     SystemClock clock;
+    MultimediaAudioPlayerFactory audio;
     LinuxConnectivityMonitor connectivity(clock);
     LinuxDeviceInfo deviceInfo;
     std::unique_ptr<SecureStore> secureStore = SecureStoreSelector::create();
     LinuxNetworkInfo networkInfo;
     BuildPackageInfo packageInfo;
     JsonFilePreferenceStore preferences;
+    MediaVideoPlayerFactory video(clock);
     ScreenSaverWakeLock wakeLock;
     WebEngineViewEngine webView;
     StorageDiskSpace diskSpace;
     QuickWindowControl window;
 
     PlatformServices platform;
+    platform.audio = &audio;
     platform.connectivity = &connectivity;
     platform.deviceInfo = &deviceInfo;
     platform.secureStore = secureStore.get();
     platform.networkInfo = &networkInfo;
     platform.packageInfo = &packageInfo;
     platform.preferences = &preferences;
+    platform.video = &video;
     platform.wakeLock = &wakeLock;
     platform.webView = &webView;
     platform.diskSpace = &diskSpace;
     platform.window = &window;
     platform.clock = &clock;
 
+    // The window's frame and style come from the description shipped with the executable; systemd
+    // hears from the UI thread while it lives.
+    KioskWindow kiosk(WindowDescription::find(QCoreApplication::applicationDirPath()), window, clock);
+    SystemdNotifier systemd(SystemdNotifier::takeFromEnvironment(), clock);
+    UiStallHook::armFromEnvironment(clock, &app);
+
     // The launcher outlives the engine: QML views hold on to its screens until the engine is gone.
     AppLauncher launcher(platform);
     QQmlApplicationEngine engine;
     QObject::connect(&launcher, &AppLauncher::failed, &app, [] { QCoreApplication::exit(1); });
-    QObject::connect(&launcher, &AppLauncher::loaded, &app, [&engine, &window] {
+    QObject::connect(&launcher, &AppLauncher::loaded, &app, [&engine, &kiosk, &systemd] {
         if (auto* quickWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0)))
-            window.setWindow(quickWindow);
+            kiosk.attach(quickWindow);
+        systemd.notifyReady();
     });
     launcher.start(engine);
 
     const int code = QCoreApplication::exec();
+    systemd.notifyStopping();
     Log::write(u"Main", QStringLiteral("Player stopped"));
     return code;
 }

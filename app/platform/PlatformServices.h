@@ -1,5 +1,6 @@
 #pragma once
 
+class AudioPlayerFactory;
 class Clock;
 class ConnectivityMonitor;
 class DeviceInfoSource;
@@ -8,6 +9,8 @@ class NetworkInfo;
 class PackageInfo;
 class PreferenceStore;
 class SecureStore;
+// The video views' players: the interface belongs to the media layer (media/video/VideoPlayerFactory.h).
+class VideoPlayerFactory;
 class WakeLock;
 class WebViewEngine;
 class WindowControl;
@@ -15,12 +18,15 @@ class WindowControl;
 // The services the host registers for the application, in the order it registers them. The host owns
 // them and keeps them alive for the whole process; the application only borrows.
 struct PlatformServices {
+    AudioPlayerFactory* audio = nullptr;
     ConnectivityMonitor* connectivity = nullptr;
     DeviceInfoSource* deviceInfo = nullptr;
     SecureStore* secureStore = nullptr;
     NetworkInfo* networkInfo = nullptr;
     PackageInfo* packageInfo = nullptr;
     PreferenceStore* preferences = nullptr;
+    // Optional: without it the application plays video through its own QtMultimedia players.
+    VideoPlayerFactory* video = nullptr;
     WakeLock* wakeLock = nullptr;
     WebViewEngine* webView = nullptr;
     // Not in the list above on every host: a host without a free-space query leaves it null.
@@ -30,7 +36,7 @@ struct PlatformServices {
 
     [[nodiscard]] bool isComplete() const
     {
-        return connectivity && deviceInfo && secureStore && networkInfo && packageInfo && preferences
-               && wakeLock && webView && window && clock;
+        return audio && connectivity && deviceInfo && secureStore && networkInfo && packageInfo &&
+               preferences && wakeLock && webView && window && clock;
     }
 };

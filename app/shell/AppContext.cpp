@@ -38,7 +38,9 @@ AppContext::AppContext(const PlatformServices& platform)
         m_mediaCache->ensureReady();
         return m_mediaCache->directory();
     });
-    m_videoPlayers = std::make_unique<MediaVideoPlayerFactory>(*platform.clock);
+    if (!platform.video)
+        m_ownVideoPlayers = std::make_unique<MediaVideoPlayerFactory>(*platform.clock);
+    m_videoPlayers = platform.video ? platform.video : m_ownVideoPlayers.get();
     m_videoPreload = std::make_unique<VideoPreload>(*m_mediaCache, *m_videoPlayers, *m_audio, *platform.clock,
                                                     VideoPreload::kSettleDelayMs);
 }

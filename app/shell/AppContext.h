@@ -58,7 +58,8 @@ private:
     std::unique_ptr<MediaCache> m_mediaCache;
     std::unique_ptr<ImageServices> m_imageServices;
     std::unique_ptr<StoredConfiguration> m_storedConfiguration;
-    std::unique_ptr<VideoPlayerFactory> m_videoPlayers;
+    std::unique_ptr<VideoPlayerFactory> m_ownVideoPlayers;
+    VideoPlayerFactory* m_videoPlayers = nullptr;
     std::unique_ptr<VideoPreload> m_videoPreload;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<ErrorContainment> m_errors;

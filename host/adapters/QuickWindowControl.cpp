@@ -28,14 +28,14 @@ QString nameOf(WindowControl::Orientation orientation)
 void QuickWindowControl::setWindow(QWindow* window)
 {
     m_window = window;
-    if (m_window && m_fullScreenWanted)
+    if (m_window && m_fullScreenWanted && m_fullScreenAllowed)
         enterFullScreen();
 }
 
 void QuickWindowControl::requestImmersiveFullScreen()
 {
     m_fullScreenWanted = true;
-    if (m_window)
+    if (m_window && m_fullScreenAllowed)
         enterFullScreen();
 }
 

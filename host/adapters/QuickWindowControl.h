@@ -10,6 +10,9 @@
 class QuickWindowControl : public WindowControl {
 public:
     void setWindow(QWindow* window);
+    // A window described as framed or frameless keeps its frame: the application's wish for full
+    // screen is then only noted.
+    void setFullScreenAllowed(bool allowed) { m_fullScreenAllowed = allowed; }
     [[nodiscard]] QWindow* window() const { return m_window; }
 
     void requestImmersiveFullScreen() override;
@@ -26,4 +29,5 @@ private:
     QPointer<QWindow> m_window;
     Orientation m_orientation = Orientation::Any;
     bool m_fullScreenWanted = false;
+    bool m_fullScreenAllowed = true;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAudioPlayer.h"
 #include "FakeConnectivityMonitor.h"
 #include "FakeDeviceInfoSource.h"
 #include "FakeDiskSpace.h"
@@ -23,6 +24,7 @@ public:
     [[nodiscard]] PlatformServices services()
     {
         PlatformServices s;
+        s.audio = &audio;
         s.connectivity = &connectivity;
         s.deviceInfo = &deviceInfo;
         s.secureStore = &secureStore;
@@ -38,6 +40,7 @@ public:
     }
 
     ManualClock clock;
+    FakeAudioPlayerFactory audio;
     FakeConnectivityMonitor connectivity;
     FakeDeviceInfoSource deviceInfo;
     FakeSecureStore secureStore;
