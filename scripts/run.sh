@@ -11,6 +11,8 @@ BUILD_DIR="$build" "$root/scripts/build.sh"
 
 profile="$build/demo-profile"
 mkdir -p "$profile"/{config,data,cache,state} "$build/demo-media"
+# The sample video of the demo playlist (the simulator draws its pictures and pages itself).
+"$root/scripts/make-sample-media.sh" "$build/demo-media"
 
 "$build/bin/velquor-simulator" --port "$port" --media-dir "$build/demo-media" &
 simulator=$!

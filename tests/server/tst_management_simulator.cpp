@@ -261,19 +261,24 @@ private slots:
         ManagementSimulator simulator;
         QVERIFY(simulator.start());
         const QStringList served = SampleContent::install(simulator, media.path(), 3);
-        QCOMPARE(served.size(), 4);
+        QCOMPARE(served.size(), 5); // three pictures, the web page, the video
         simulator.setRequireToken(false);
         QNetworkAccessManager network;
         const Answer sync = fetch(network, simulator.url(ManagementSimulator::kSyncPath));
         const auto body = ordered_json::parse(sync.body.toStdString());
         QVERIFY(body["data"]["revision"] == 3);
         const auto& items = body["data"]["configuration"]["playlist"]["items"];
-        QCOMPARE(static_cast<int>(items.size()), 5); // three pictures, the video, the announcement
+        // Three pictures, the video, the web page, the HTML item, the split screen, the announcement.
+        QCOMPARE(static_cast<int>(items.size()), 8);
         QVERIFY(items.back()["type"] == "announcement");
+        const auto& zones = items[6]["custom_content"]["zones"];
+        QCOMPARE(static_cast<int>(zones.size()), 4);
+        QVERIFY(zones[1]["url"] == "/media/" + SampleContent::kVideoFileName.toStdString());
         for (const QString& path : served) {
             const Answer file = fetch(network, simulator.url(path));
             QCOMPARE(file.status, 200);
-            QVERIFY(file.contentType.startsWith("image/") || file.contentType == "video/mp4");
+            QVERIFY(file.contentType.startsWith("image/") || file.contentType == "video/mp4" ||
+                    file.contentType.startsWith("text/html"));
         }
         const Answer picture = fetch(network, simulator.url(served.first()));
         QVERIFY(picture.body.startsWith("\x89PNG"));

@@ -11,7 +11,8 @@
 
 using nlohmann::ordered_json;
 
-QByteArray SampleContent::generatedImage(int index, const QSize& size, const char* format) {
+QByteArray SampleContent::generatedImage(int index, const QSize& size, const char* format)
+{
     static const QColor palette[][2] = {
         {QColor(0x1e, 0x3a, 0x8a), QColor(0x06, 0xb6, 0xd4)},
         {QColor(0x7c, 0x2d, 0x12), QColor(0xf5, 0x9e, 0x0b)},
@@ -59,7 +60,8 @@ QByteArray SampleContent::generatedImage(int index, const QSize& size, const cha
 }
 
 ordered_json SampleContent::screenConfiguration(int revision, const QStringList& imagePaths,
-                                                const QString& videoPath) {
+                                                const QString& videoPath)
+{
     ordered_json items = ordered_json::array();
     int id = 1;
     for (const QString& path : imagePaths) {
@@ -80,6 +82,37 @@ ordered_json SampleContent::screenConfiguration(int revision, const QStringList&
                          {"duration", 5},
                          {"media", {{"file_url", videoPath.toStdString()}, {"mime_type", "video/mp4"}}}});
     }
+    // A web page served by the simulator itself (the demo never needs the internet) and one given as
+    // HTML in the item.
+    items.push_back({{"id", id++},
+                     {"type", "website"},
+                     {"title", "Sample web page"},
+                     {"duration", 10},
+                     {"url", kWebPagePath.toStdString()}});
+    items.push_back(
+        {{"id", id++},
+         {"type", "html"},
+         {"title", "Sample HTML"},
+         {"duration", 8},
+         {"custom_content",
+          {{"content",
+            webPage(QStringLiteral("HTML في عنصر القائمة"), QStringLiteral("#7c2d12")).toStdString()}}}});
+    // A split screen of every kind of zone: picture, video (when there is one), text and web.
+    ordered_json zones = ordered_json::array();
+    zones.push_back(
+        {{"id", 1}, {"type", "image"}, {"title", "صورة"}, {"url", imagePaths.value(0).toStdString()}});
+    if (!videoPath.isEmpty())
+        zones.push_back({{"id", 2}, {"type", "video"}, {"title", "فيديو"}, {"url", videoPath.toStdString()}});
+    zones.push_back({{"id", 3},
+                     {"type", "text"},
+                     {"title", "نص"},
+                     {"custom_content", {{"title", "شاشة مقسّمة"}, {"body", "أربعة أجزاء في وقت واحد"}}}});
+    zones.push_back({{"id", 4}, {"type", "website"}, {"title", "صفحة"}, {"url", kWebPagePath.toStdString()}});
+    items.push_back({{"id", id++},
+                     {"type", "split_screen"},
+                     {"title", "Sample split screen"},
+                     {"duration", 12},
+                     {"custom_content", {{"layout", "split_4_grid"}, {"zones", zones}}}});
     items.push_back({{"id", id++},
                      {"type", "announcement"},
                      {"title", "Welcome"},
@@ -119,8 +152,22 @@ ordered_json SampleContent::screenConfiguration(int revision, const QStringList&
     };
 }
 
+QByteArray SampleContent::webPage(const QString& heading, const QString& colour)
+{
+    // Self-contained: no script, no font or picture from elsewhere.
+    return QStringLiteral("<!DOCTYPE html><html lang=\"ar\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
+                          "<title>Velquor</title><style>html,body{margin:0;height:100%}"
+                          "body{display:flex;flex-direction:column;align-items:center;justify-content:center;"
+                          "background:linear-gradient(135deg,%2,#0f172a);color:#fff;font-family:sans-serif}"
+                          "h1{font-size:9vh;margin:0}p{font-size:4vh;opacity:.8}</style></head>"
+                          "<body><h1>%1</h1><p>Velquor management simulator</p></body></html>")
+        .arg(heading.toHtmlEscaped(), colour)
+        .toUtf8();
+}
+
 QStringList SampleContent::install(ManagementSimulator& simulator, const QString& mediaDirectory,
-                                   int revision) {
+                                   int revision)
+{
     const QSize size(1920, 1080);
     const QStringList images = {QStringLiteral("/media/sample-1.png"), QStringLiteral("/media/sample-2.jpg"),
                                 QStringLiteral("/media/sample-3.png")};
@@ -128,7 +175,10 @@ QStringList SampleContent::install(ManagementSimulator& simulator, const QString
         const char* format = images.at(i).endsWith(u".jpg") ? "JPEG" : "PNG";
         simulator.addFile(images.at(i), generatedImage(i, size, format));
     }
+    simulator.addFile(kWebPagePath, webPage(QStringLiteral("صفحة ويب من المحاكي"), QStringLiteral("#1e3a8a")),
+                      "text/html; charset=utf-8");
     QStringList served = images;
+    served << kWebPagePath;
     QString video;
     if (!mediaDirectory.isEmpty()) {
         simulator.setMediaDirectory(mediaDirectory);

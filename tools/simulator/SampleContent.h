@@ -8,12 +8,17 @@
 
 class ManagementSimulator;
 
-// The demo screen the simulator serves: a playlist of generated pictures, a short video (when the media
-// directory holds one, see scripts/make-sample-media.sh) and an announcement, with clock and ticker.
-// Drawing the pictures needs a QGuiApplication (fonts).
+// The demo screen the simulator serves, one item of every kind: generated pictures, a short video (when
+// the media directory holds one, see scripts/make-sample-media.sh), a web page it serves itself, a page
+// given as HTML, a split screen of a picture, the video, a text and the page, and an announcement, with
+// clock and ticker. Drawing the pictures needs a QGuiApplication (fonts).
 class SampleContent {
 public:
     static inline const QString kVideoFileName = QStringLiteral("sample-video.mp4");
+    static inline const QString kWebPagePath = QStringLiteral("/media/sample-page.html");
+
+    // A page with a heading on a gradient from `colour`.
+    [[nodiscard]] static QByteArray webPage(const QString& heading, const QString& colour);
 
     // A picture with shapes and a caption, encoded as "PNG" or "JPEG".
     [[nodiscard]] static QByteArray generatedImage(int index, const QSize& size, const char* format);

@@ -1,0 +1,63 @@
+# Installation layout and the Debian package.
+#   cmake --install build --prefix /usr      (or DESTDIR=... for a staging root)
+#   cd build && cpack                        -> velquor_<version>_<arch>.deb
+#
+# <prefix>/bin/velquor                          the executable, finding its library through its RUNPATH
+# <prefix>/lib/velquor/libApp.so                the application library (QML, assets and fonts inside)
+# <prefix>/lib/velquor/qml/Velquor/             the QML module (qmldir, type information, plugin, sources)
+# <prefix>/share/velquor/velquor-window.json    the window description
+# <prefix>/share/doc/velquor/                   README and the Cairo font licence
+# <prefix>/lib/systemd/user/velquor.service     the user service
+# /etc/xdg/autostart/velquor.desktop            the autostart entry (VELQUOR_AUTOSTART_DIR)
+# Relative to the prefix, so the same rules serve /usr (the package) and /usr/local (cmake --install).
+set(VELQUOR_PRIVATE_LIBDIR lib/velquor)
+# XDG looks in /etc/xdg only; a staging install puts it below DESTDIR.
+set(VELQUOR_AUTOSTART_DIR /etc/xdg/autostart CACHE STRING "Where the XDG autostart entry is installed")
+
+set_target_properties(velquor PROPERTIES INSTALL_RPATH "$ORIGIN/../${VELQUOR_PRIVATE_LIBDIR}")
+install(TARGETS velquor RUNTIME DESTINATION bin)
+install(TARGETS App LIBRARY DESTINATION ${VELQUOR_PRIVATE_LIBDIR})
+if(TARGET Appplugin)
+    set_target_properties(Appplugin PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+    install(TARGETS Appplugin LIBRARY DESTINATION ${VELQUOR_PRIVATE_LIBDIR}/qml/Velquor)
+endif()
+install(DIRECTORY ${CMAKE_BINARY_DIR}/qml/Velquor/ DESTINATION ${VELQUOR_PRIVATE_LIBDIR}/qml/Velquor
+        FILES_MATCHING PATTERN "qmldir" PATTERN "*.qmltypes" PATTERN "*.qml")
+
+install(FILES ${CMAKE_SOURCE_DIR}/host/velquor-window.json DESTINATION share/velquor)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${VELQUOR_FONT_DIR}/OFL.txt DESTINATION share/doc/velquor)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/velquor.service DESTINATION lib/systemd/user)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/velquor-autostart.desktop DESTINATION ${VELQUOR_AUTOSTART_DIR}
+        RENAME velquor.desktop)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velquor)
+set(CPACK_PACKAGE_VENDOR "Velquor")
+set(CPACK_PACKAGE_CONTACT "Velquor maintainers <maintainers@velquor.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "Full-screen player for digital signage displays: follows a management server, \
+plays a cached playlist of pictures, videos, web pages and announcements, and keeps playing offline.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stages with DESTDIR, so the absolute autostart folder lands inside the package.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+# The debugging information stays in the build tree.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VELQUOR_BUILD_NUMBER})
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+# Libraries found by dpkg-shlibdeps, plus what is only loaded at run time: QML modules, Qt plug-ins,
+# GStreamer elements (H.264/AAC, HLS, GL upload, PulseAudio output) and the TLS library.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, \
+qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, \
+qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtmultimedia, qml6-module-qtwebengine, \
+qt6-qpa-plugins, qt6-wayland, qt6-image-formats-plugins, libqt6svg6, libssl3, \
+gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, \
+gstreamer1.0-gl, gstreamer1.0-pulseaudio")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, gnome-keyring, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
