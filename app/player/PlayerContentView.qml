@@ -1,9 +1,8 @@
 import QtQuick
 import Velquor
 
-// The content view of the player: a stack of full-screen layers, bottom first. Layers whose views
-// arrive later (background picture, clock, live badge, ticker, emergency) are slots that the screen
-// already shows or hides. Laid out left to right; the Arabic texts run right to left.
+// The content view of the player: a stack of full-screen layers, bottom first. Laid out left to right;
+// the Arabic texts run right to left.
 Item {
     id: content
 
@@ -22,15 +21,21 @@ Item {
         color: "#020617"
     }
 
-    // 1. Background colour; the background picture goes in its slot above it.
+    // 1. Background colour, and the picture over it; a picture that cannot be shown leaves the colour.
     Rectangle {
         anchors.fill: parent
         color: content.screen.overlays.backgroundColor
     }
-    Item {
-        objectName: "backgroundImageSlot"
+    SignageNetworkImage {
+        objectName: "backgroundPicture"
         anchors.fill: parent
         visible: content.screen.overlays.backgroundImageUrl !== ""
+        services: content.screen.overlays.images
+        url: content.screen.overlays.backgroundImageUrl
+        fit: content.screen.overlays.backgroundFit
+        errorView: Component {
+            Item {}
+        }
     }
 
     // 2. The current playlist item, the live stream or the empty-playlist notice.
@@ -39,16 +44,22 @@ Item {
         contentLayer: content.screen.content
     }
 
-    // 3. and 4. Clock and live badge.
-    Item {
-        objectName: "clockSlot"
-        anchors.fill: parent
+    // 3. and 4. Clock and live badge, each in the corner the configuration names.
+    ClockOverlayView {
+        readonly property cornerPlacement placement: clock.placement
+
+        clock: content.screen.overlays.clock
         visible: content.screen.overlays.clockShown
+        x: placement.atRight ? content.width - width - placement.sideDistance : placement.sideDistance
+        y: placement.atBottom ? content.height - height - placement.edgeDistance : placement.edgeDistance
     }
-    Item {
-        objectName: "liveBadgeSlot"
-        anchors.fill: parent
+    LiveBadge {
+        readonly property cornerPlacement placement: content.screen.overlays.badgePlacement
+
+        title: content.screen.overlays.badgeTitle
         visible: content.screen.overlays.liveBadgeShown
+        x: placement.atRight ? content.width - width - placement.sideDistance : placement.sideDistance
+        y: placement.atBottom ? content.height - height - placement.edgeDistance : placement.edgeDistance
     }
 
     // 5. The settings button: slid in for 8 seconds after the start and after each tap.
@@ -72,15 +83,16 @@ Item {
     }
 
     // 7. and 8. Ticker and emergency.
-    Item {
-        objectName: "tickerSlot"
-        anchors.fill: parent
-        visible: content.screen.overlays.tickerShown
+    TickerBarView {
+        ticker: content.screen.overlays.ticker
+        visible: content.screen.overlays.tickerShown && ticker.hasText
+        width: content.width
+        y: content.screen.overlays.tickerAtBottom ? content.height - height : 0
     }
-    Item {
-        objectName: "emergencySlot"
+    EmergencyOverlayView {
         anchors.fill: parent
-        visible: content.screen.overlays.emergencyShown
+        alert: content.screen.overlays.emergency
+        visible: alert.active
     }
 
     // 9. The fit banner after a double tap.

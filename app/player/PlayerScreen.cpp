@@ -41,7 +41,7 @@ PlayerScreen::PlayerScreen(Services services, Navigation navigation, std::unique
           m_services.api, m_services.clock, [this] { return isShown(); }, this))
     , m_sequencer(new PlaylistSequencer(m_services.clock, this))
     , m_content(new ContentLayer(*m_viewFactory, m_services.clock, this))
-    , m_overlays(new PlayerOverlays(this))
+    , m_overlays(new PlayerOverlays({m_services.clock, m_services.audio, m_services.images}, this))
     , m_watermark(new BrandWatermark(this))
     , m_settings(new SettingsEntry(
           m_services.pages, m_services.videoFit, m_services.clock,
@@ -122,6 +122,7 @@ void PlayerScreen::close()
     m_sync->stop();
     m_sequencer->stop();
     m_settings->stop();
+    m_overlays->stop();
     if (!m_started)
         return;
     if (m_services.updates)

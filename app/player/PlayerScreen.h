@@ -11,12 +11,14 @@
 #include <optional>
 
 class ApiService;
+class AudioPlayerFactory;
 class BrandWatermark;
 class Clock;
 class ContentLayer;
 class DeviceSyncService;
 class DeviceTokenStore;
 class Dialog;
+class ImageServices;
 class ItemViewFactory;
 class PageStack;
 class PlayerOverlays;
@@ -79,6 +81,9 @@ public:
         // Shared by the whole process; null where the part is not in this build.
         VideoPrewarmer* videoPreload = nullptr;
         UpdateAttachment* updates = nullptr;
+        // The siren's players and the background picture's loading; null where there are none.
+        AudioPlayerFactory* audio = nullptr;
+        ImageServices* images = nullptr;
     };
 
     // The screens the player opens; built by the screen factory.

@@ -5,6 +5,7 @@
 #include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
 #include "items/announcement/AnnouncementCard.h"
+#include "media/image/ImageServices.h"
 #include "media/video/VideoPreload.h"
 #include "player/PlayerScreen.h"
 #include "screens/ErrorDetails.h"
@@ -85,6 +86,8 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     services.clearStorage = [&cache] { (void)cache.clearStorage(); };
     services.videoPreload = &m_context.videoPreload();
     services.storedConfiguration = &m_context.storedConfiguration();
+    services.audio = platform.audio;
+    services.images = &m_context.imageServices();
 
     PlayerScreen::Navigation navigation;
     navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
