@@ -22,15 +22,16 @@ class EmergencyLayout : public QObject {
     Q_PROPERTY(double messagePaddingX READ messagePaddingX NOTIFY changed)
     Q_PROPERTY(double messagePaddingY READ messagePaddingY NOTIFY changed)
     Q_PROPERTY(double messageSize READ messageSize NOTIFY changed)
+    Q_PROPERTY(double messageLineHeight READ messageLineHeight NOTIFY changed)
     Q_PROPERTY(double footerPaddingX READ footerPaddingX NOTIFY changed)
     Q_PROPERTY(double footerPaddingY READ footerPaddingY NOTIFY changed)
     Q_PROPERTY(double footerSize READ footerSize NOTIFY changed)
     Q_PROPERTY(double messageMaxWidth READ messageMaxWidth CONSTANT)
-    Q_PROPERTY(double messageLineHeight READ messageLineHeight CONSTANT)
     Q_PROPERTY(double footerRadius READ footerRadius CONSTANT)
 public:
     static constexpr double kCompactBelowHeight = 550;
     static constexpr double kMessageMaxWidth = 1000;
+    // Lines of the message 1.4 times its font size apart.
     static constexpr double kMessageLineHeight = 1.4;
     static constexpr double kFooterRadius = 30;
 
@@ -74,7 +75,8 @@ public:
     [[nodiscard]] double footerPaddingY() const { return measures().footerPaddingY; }
     [[nodiscard]] double footerSize() const { return measures().footerSize; }
     [[nodiscard]] static double messageMaxWidth() { return kMessageMaxWidth; }
-    [[nodiscard]] static double messageLineHeight() { return kMessageLineHeight; }
+    // In points: the font size times 1.4 (the font's own line spacing is far larger).
+    [[nodiscard]] double messageLineHeight() const { return messageSize() * kMessageLineHeight; }
     [[nodiscard]] static double footerRadius() { return kFooterRadius; }
 
 signals:

@@ -92,6 +92,7 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: root.layout.messageSize
                         font.bold: true
+                        lineHeightMode: Text.FixedHeight
                         lineHeight: root.layout.messageLineHeight
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap

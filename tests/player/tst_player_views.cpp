@@ -1,7 +1,5 @@
-#include "ManagementSimulator.h"
+#include "PlayerView.h"
 #include "SampleContent.h"
-#include "ScreenViewHarness.h"
-#include "TestProfile.h"
 #include "cache/MediaCache.h"
 #include "items/ContentLayer.h"
 #include "items/announcement/AnnouncementCard.h"
@@ -30,52 +28,6 @@ QString shotName(const char* what, int width, int height)
 {
     return QStringLiteral("%1-%2x%3.png").arg(QString::fromLatin1(what)).arg(width).arg(height);
 }
-
-// The player of a paired display, built by the real screen factory and shown in the real root window,
-// against the simulator. Time runs on the manual clock; pictures and answers arrive on the event loop.
-struct PlayerView {
-    TestProfile profile;
-    ScreenViewHarness ui;
-    ManagementSimulator simulator;
-    PlayerScreen* player = nullptr;
-
-    explicit PlayerView(const std::optional<Json>& configuration)
-    {
-        if (!simulator.start())
-            qFatal("simulator did not start");
-        SampleContent::install(simulator, QString());
-        if (configuration)
-            simulator.setConfiguration(*configuration, 1);
-        else
-            simulator.clearConfiguration();
-        ui.platform.preferences.setValue(PreferenceKeys::serverBaseUrl, simulator.baseUrlText());
-        ui.platform.secureStore.put(PreferenceKeys::deviceToken, simulator.issuedToken());
-        ui.context->api().loadServerBaseUrl();
-        ui.context->mediaCache().ensureReady();
-        player = ui.screens->createPlayerScreen();
-        ui.pages->push(player);
-    }
-
-    bool settle()
-    {
-        return QTest::qWaitFor([this] { return ui.context->api().requestsInFlight() == 0; }, 5000);
-    }
-    // Moves the manual clock in one-second steps, answering requests in between.
-    bool advance(qint64 ms)
-    {
-        for (; ms > 0; ms -= 1000) {
-            ui.platform.clock.advanceBy(std::min<qint64>(ms, 1000));
-            if (!settle())
-                return false;
-        }
-        return true;
-    }
-    [[nodiscard]] bool visible(const char* name) const
-    {
-        auto* item = qobject_cast<QQuickItem*>(ui.findItem(QString::fromLatin1(name)));
-        return item && item->isVisible();
-    }
-};
 
 Json announcementOnly()
 {
