@@ -3,6 +3,7 @@
 #include "SampleContent.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -37,7 +38,11 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("code"), QStringLiteral("SC-DEMO"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Do not print every request."));
-    parser.addOptions({portOption, mediaOption, codeOption, quietOption});
+    const QCommandLineOption configurationOption(
+        QStringLiteral("configuration"),
+        QStringLiteral("A screen configuration (JSON file) served instead of the demo screen."),
+        QStringLiteral("file"));
+    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption});
     parser.process(app);
 
     bool portOk = false;
@@ -51,6 +56,19 @@ int main(int argc, char* argv[]) {
     const QString code = parser.value(codeOption).trimmed().toUpper();
     simulator.setAcceptedPairingCodes({code});
     const QStringList media = SampleContent::install(simulator, parser.value(mediaOption));
+    if (parser.isSet(configurationOption)) {
+        QFile file(parser.value(configurationOption));
+        if (!file.open(QIODevice::ReadOnly)) {
+            say(QStringLiteral("Cannot read ") + file.fileName());
+            return 2;
+        }
+        const auto configuration = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+        if (!configuration.is_object()) {
+            say(QStringLiteral("Not a JSON object: ") + file.fileName());
+            return 2;
+        }
+        simulator.setConfiguration(configuration, simulator.revision());
+    }
     if (!simulator.start(static_cast<quint16>(port))) {
         say(QStringLiteral("Could not listen on 127.0.0.1:%1").arg(port));
         return 1;
