@@ -7,6 +7,7 @@
 #include "media/video/MediaVideoPlayerFactory.h"
 #include "media/video/VideoPreload.h"
 #include "server/ApiService.h"
+#include "server/AppUpdateService.h"
 #include "shell/ErrorContainment.h"
 #include "state/AudioSettings.h"
 #include "state/DeviceIdentity.h"
@@ -43,6 +44,8 @@ AppContext::AppContext(const PlatformServices& platform)
     m_videoPlayers = platform.video ? platform.video : m_ownVideoPlayers.get();
     m_videoPreload = std::make_unique<VideoPreload>(*m_mediaCache, *m_videoPlayers, *m_audio, *platform.clock,
                                                     VideoPreload::kSettleDelayMs);
+    m_updates = std::make_unique<AppUpdateService>(*platform.packageInfo, *platform.preferences, *m_identity,
+                                                   *platform.clock);
 }
 
 AppContext::~AppContext() = default;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ApiService;
+class AppUpdateService;
 class AudioSettings;
 class DeviceIdentity;
 class DeviceTokenStore;
@@ -41,6 +42,9 @@ public:
     [[nodiscard]] VideoPlayerFactory& videoPlayers() const { return *m_videoPlayers; }
     [[nodiscard]] VideoPreload& videoPreload() const { return *m_videoPreload; }
 
+    // The player's own updates: checks, silent commands and their reports.
+    [[nodiscard]] AppUpdateService& updates() const { return *m_updates; }
+
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }
     void createApi();
@@ -62,5 +66,7 @@ private:
     VideoPlayerFactory* m_videoPlayers = nullptr;
     std::unique_ptr<VideoPreload> m_videoPreload;
     std::unique_ptr<ApiService> m_api;
+    // Declared after the server link so that it goes first, with the requests it may still have running.
+    std::unique_ptr<AppUpdateService> m_updates;
     std::unique_ptr<ErrorContainment> m_errors;
 };

@@ -15,6 +15,7 @@
 #include "screens/ServerAddressDialog.h"
 #include "screens/ServerSilenceDialog.h"
 #include "screens/SplashScreen.h"
+#include "server/AppUpdateService.h"
 #include "server/DeviceSyncService.h"
 #include "server/PairingService.h"
 #include "shell/AppContext.h"
@@ -88,6 +89,9 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     services.storedConfiguration = &m_context.storedConfiguration();
     services.audio = platform.audio;
     services.images = &m_context.imageServices();
+    // The heartbeat's silent update commands and the timed checks go to the one update service.
+    sync->setOtaCommandHandler(&m_context.updates());
+    services.updates = &m_context.updates();
 
     PlayerScreen::Navigation navigation;
     navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
