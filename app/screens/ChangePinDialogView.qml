@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Velquor
 
 // The PIN change card: three PIN fields, right to left, scrolling when the window is short.
-Rectangle {
+DialogCard {
     id: view
 
     required property ChangePinDialog screen
@@ -12,8 +12,8 @@ Rectangle {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    implicitWidth: screen.cardWidth(Window.width)
-    implicitHeight: Math.min(content.implicitHeight + 48, Window.height - 32)
+    implicitWidth: screen.cardWidth(areaWidth)
+    implicitHeight: Math.min(content.implicitHeight + 48, areaHeight - 32)
     width: implicitWidth
     height: implicitHeight
     radius: 22

@@ -15,7 +15,6 @@ class ErrorDetailsDialog : public Dialog {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened with showErrorDetailsDialog")
-    Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString detailsText READ detailsText CONSTANT)
     Q_PROPERTY(bool hasRetry READ hasRetry CONSTANT)
@@ -32,7 +31,7 @@ public:
         return moduleUrl(QStringLiteral("screens/ErrorDetailsDialogView.qml"));
     }
 
-    [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] QString title() const override { return m_title; }
     [[nodiscard]] QString message() const { return m_message; }
     [[nodiscard]] QString detailsText() const { return m_details.technicalText(); }
     [[nodiscard]] bool hasRetry() const { return static_cast<bool>(m_retry); }

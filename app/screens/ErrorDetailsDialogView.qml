@@ -5,7 +5,7 @@ import Velquor
 
 // The error details dialog: title, message, the technical details on demand, copy, close and retry.
 // Everything it shows comes from the ErrorDetailsDialog; taps go back to it.
-Rectangle {
+DialogCard {
     id: view
 
     required property ErrorDetailsDialog screen
@@ -14,8 +14,8 @@ Rectangle {
     readonly property color amber: "#FBBF24"
     readonly property int margin: 24
 
-    implicitWidth: Math.min(550, Window.width - 32)
-    implicitHeight: Math.min(column.implicitHeight + 2 * margin, Window.height - 32)
+    implicitWidth: Math.min(550, areaWidth - 32)
+    implicitHeight: Math.min(column.implicitHeight + 2 * margin, areaHeight - 32)
     color: Theme.surface
     radius: 20
 

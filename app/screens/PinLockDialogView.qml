@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Velquor
 
 // The PIN lock card. Laid out right to left; the PIN itself is centred.
-Rectangle {
+DialogCard {
     id: view
 
     required property PinLockDialog screen
@@ -12,7 +12,7 @@ Rectangle {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    implicitWidth: screen.cardWidth(Window.width)
+    implicitWidth: screen.cardWidth(areaWidth)
     implicitHeight: content.implicitHeight + 48
     width: implicitWidth
     height: implicitHeight

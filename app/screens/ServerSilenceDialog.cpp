@@ -6,7 +6,7 @@ ServerSilenceDialog::ServerSilenceDialog(std::optional<QString> message, QObject
 {
 }
 
-QString ServerSilenceDialog::title()
+QString ServerSilenceDialog::title() const
 {
     return QStringLiteral("إعادة التهيئة والبدء من جديد");
 }

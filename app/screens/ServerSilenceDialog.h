@@ -11,7 +11,6 @@ class ServerSilenceDialog : public Dialog {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QString message READ message CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString explanation READ explanation CONSTANT)
 public:
     // Shown when the opener gives no message ("إعادة البدء الآن"); the player names the other occasions.
@@ -27,7 +26,7 @@ public:
 
     [[nodiscard]] QString message() const { return m_message.value_or(kDefaultMessage); }
     [[nodiscard]] const std::optional<QString>& givenMessage() const { return m_message; }
-    [[nodiscard]] static QString title();
+    [[nodiscard]] QString title() const override;
     [[nodiscard]] static QString explanation();
 
     // "البدء من جديد".

@@ -5,12 +5,12 @@ import Velquor
 
 // The server-silence dialog: title with a restore icon, the message, the explanation box and the two
 // answers. Laid out left to right; the Arabic texts run right to left.
-Rectangle {
+DialogCard {
     id: view
 
     required property ServerSilenceDialog screen
 
-    implicitWidth: Math.min(Window.width - 48, 540)
+    implicitWidth: Math.min(areaWidth - 48, 540)
     implicitHeight: content.implicitHeight + 48
     width: implicitWidth
     height: implicitHeight

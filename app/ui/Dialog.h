@@ -9,11 +9,26 @@ class Dialog : public Screen {
     QML_ELEMENT
     QML_UNCREATABLE("Dialogs are created by the application")
     Q_PROPERTY(bool dismissible READ isDismissible CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool covered READ isCovered NOTIFY coveredChanged)
 public:
     using Screen::Screen;
 
     [[nodiscard]] bool isDialog() const override { return true; }
     [[nodiscard]] virtual bool isDismissible() const { return true; }
+    // The heading the dialog shows; screen readers name the dialog by it.
+    [[nodiscard]] virtual QString title() const { return {}; }
+
+    // A page was pushed over the page this dialog opened on (the settings panel's server address
+    // page): the dialog steps aside until that page is gone, and keeps its place meanwhile.
+    [[nodiscard]] bool isCovered() const { return m_covered; }
+    void setCovered(bool covered)
+    {
+        if (covered == m_covered)
+            return;
+        m_covered = covered;
+        emit coveredChanged();
+    }
 
     Q_INVOKABLE void accept() { finish(DialogResult::Accepted); }
     Q_INVOKABLE void reject() { finish(DialogResult::Rejected); }
@@ -26,6 +41,7 @@ public:
 
 signals:
     void finished(DialogResult::Value result);
+    void coveredChanged();
 
 protected:
     void finish(DialogResult::Value result)
@@ -38,4 +54,5 @@ protected:
 
 private:
     bool m_finished = false;
+    bool m_covered = false;
 };

@@ -27,9 +27,10 @@ void PageStack::pushForResult(Screen* page, DialogCallback done)
 {
     Q_ASSERT(page);
     page->setParent(this);
-    m_pages.push_back({page, std::move(done)});
+    m_pages.push_back({page, std::move(done), 0});
     emit pagePushed(page);
     emit currentPageChanged();
+    updateCoveredDialogs();
 }
 
 void PageStack::replace(Screen* page, Transition transition)
@@ -42,7 +43,7 @@ void PageStack::replace(Screen* page, Transition transition)
         m_pages.pop_back();
     }
     // The replaced page's caller never hears back: replacing means there is no way back to it.
-    m_pages.push_back({page, {}});
+    m_pages.push_back({page, {}, 0});
     emit pageReplaced(page, transition == Transition::Fade);
     emit currentPageChanged();
     if (old.screen)
@@ -57,6 +58,7 @@ void PageStack::pop(DialogResult::Value result)
     m_pages.pop_back();
     emit pagePopped();
     emit currentPageChanged();
+    updateCoveredDialogs();
     retire(top.screen);
     if (top.done)
         top.done(result);
@@ -66,7 +68,7 @@ void PageStack::openDialog(Dialog* dialog, DialogCallback done)
 {
     Q_ASSERT(dialog);
     dialog->setParent(this);
-    m_dialogs.push_back({dialog, std::move(done)});
+    m_dialogs.push_back({dialog, std::move(done), m_pages.size()});
     connect(dialog, &Dialog::finished, this,
             [this, dialog](DialogResult::Value result) { onDialogFinished(dialog, result); });
     emit dialogOpened(dialog);
@@ -109,6 +111,12 @@ void PageStack::releaseScreen(QObject* screen)
 {
     if (screen && screen->parent() == this && !contains(screen))
         screen->deleteLater();
+}
+
+void PageStack::updateCoveredDialogs()
+{
+    for (const Entry& entry : m_dialogs)
+        static_cast<Dialog*>(entry.screen)->setCovered(m_pages.size() > entry.pageDepth);
 }
 
 void PageStack::retire(Screen* screen)

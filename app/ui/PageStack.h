@@ -36,6 +36,7 @@ public:
     void pop(DialogResult::Value result = DialogResult::Dismissed);
     void pushForResult(Screen* page, DialogCallback done);
 
+    // Opens over the current page. A page pushed later covers the dialog until it is popped again.
     void openDialog(Dialog* dialog, DialogCallback done = {});
 
     [[nodiscard]] Screen* currentPage() const;
@@ -62,8 +63,10 @@ private:
     struct Entry {
         Screen* screen = nullptr;
         DialogCallback done;
+        std::size_t pageDepth = 0; // dialogs: how many pages there were when it opened
     };
     void retire(Screen* screen);
+    void updateCoveredDialogs();
     void onDialogFinished(Dialog* dialog, DialogResult::Value result);
 
     std::vector<Entry> m_pages;

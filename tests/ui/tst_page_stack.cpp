@@ -58,6 +58,32 @@ private slots:
         QCOMPARE(answer, std::optional(DialogResult::Accepted));
     }
 
+    // The settings panel pushes the server address page: the panel steps aside without answering and
+    // comes back when the page goes; a dialog opened over the page itself is not covered.
+    void pagePushedOverADialogCoversItUntilPopped()
+    {
+        PageStack stack;
+        stack.push(new TestPage);
+        auto* panel = new TestDialog;
+        std::optional<DialogResult::Value> answer;
+        stack.openDialog(panel, [&answer](DialogResult::Value result) { answer = result; });
+        QSignalSpy covers(panel, &Dialog::coveredChanged);
+        QVERIFY(!panel->isCovered());
+
+        stack.pushForResult(new TestPage, {});
+        QVERIFY(panel->isCovered());
+        auto* overPage = new TestDialog;
+        stack.openDialog(overPage);
+        QVERIFY(!overPage->isCovered());
+        overPage->reject();
+
+        stack.pop(DialogResult::Accepted);
+        QVERIFY(!panel->isCovered());
+        QCOMPARE(covers.size(), 2);
+        QVERIFY(!answer);
+        QVERIFY(stack.contains(panel));
+    }
+
     void dialogAnswersOnce_data()
     {
         QTest::addColumn<int>("action"); // 0 accept, 1 reject, 2 dismiss
