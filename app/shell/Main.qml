@@ -8,6 +8,9 @@ ApplicationWindow {
     id: window
 
     readonly property PageStack pageStack: RootApplication.pageStack
+    // Quarter turns of the whole scene inside the window, set by the host's window control: a portrait
+    // display behind a landscape output shows its pages turned by one.
+    property int sceneQuarterTurns: 0
 
     width: 1280
     height: 720
@@ -28,34 +31,56 @@ ApplicationWindow {
     property var openDialogs: []
     property bool fadeNextReplace: false
 
-    StackView {
-        id: stack
-        anchors.fill: parent
+    // Everything the window shows, turned as a whole; input follows the turn, since Qt Quick maps each
+    // event through the items' transforms.
+    Item {
+        id: scene
+        objectName: "scene"
 
-        // The splash's hand-over: the next screen fades in over the splash, which stays put beneath it.
-        replaceEnter: Transition {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: window.fadeNextReplace ? 900 : 250
-                easing.type: window.fadeNextReplace ? Easing.Bezier : Easing.Linear
-                easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+        readonly property bool sideways: window.sceneQuarterTurns % 2 !== 0
+        readonly property Item overlay: Overlay.overlay
+
+        width: sideways ? parent.height : parent.width
+        height: sideways ? parent.width : parent.height
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        rotation: window.sceneQuarterTurns * 90
+
+        StackView {
+            id: stack
+            anchors.fill: parent
+
+            // The splash's hand-over: the next screen fades in over the splash, which stays put beneath it.
+            replaceEnter: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: window.fadeNextReplace ? 900 : 250
+                    easing.type: window.fadeNextReplace ? Easing.Bezier : Easing.Linear
+                    easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                }
+            }
+            replaceExit: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 1
+                    to: window.fadeNextReplace ? 1 : 0
+                    duration: window.fadeNextReplace ? 900 : 250
+                }
             }
         }
-        replaceExit: Transition {
-            NumberAnimation {
-                property: "opacity"
-                from: 1
-                to: window.fadeNextReplace ? 1 : 0
-                duration: window.fadeNextReplace ? 900 : 250
-            }
+
+        SnackBarView {
+            bar: RootApplication.snackBar
+            z: 10
         }
     }
 
-    SnackBarView {
-        bar: RootApplication.snackBar
-        z: 10
+    // Dialogs live in the window's overlay, outside the scene: it takes the scene's place and turn.
+    PlacementFollower {
+        leader: scene
+        follower: scene.overlay
     }
 
     Connections {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWindow>
 
 namespace {
@@ -25,11 +26,30 @@ QString nameOf(WindowControl::Orientation orientation)
 
 } // namespace
 
+QuickWindowControl::~QuickWindowControl()
+{
+    unwatchWindow();
+}
+
 void QuickWindowControl::setWindow(QWindow* window)
 {
+    unwatchWindow();
     m_window = window;
-    if (m_window && m_fullScreenWanted && m_fullScreenAllowed)
+    if (!m_window)
+        return;
+    // The window's shape decides the turn, and it changes when full screen arrives.
+    m_widthWatch = QObject::connect(m_window, &QWindow::widthChanged, m_window, [this] { applySceneTurn(); });
+    m_heightWatch =
+        QObject::connect(m_window, &QWindow::heightChanged, m_window, [this] { applySceneTurn(); });
+    applySceneTurn();
+    if (m_fullScreenWanted && m_fullScreenAllowed)
         enterFullScreen();
+}
+
+void QuickWindowControl::unwatchWindow()
+{
+    QObject::disconnect(m_widthWatch);
+    QObject::disconnect(m_heightWatch);
 }
 
 void QuickWindowControl::requestImmersiveFullScreen()
@@ -50,12 +70,31 @@ void QuickWindowControl::enterFullScreen()
 
 void QuickWindowControl::requestOrientation(Orientation orientation)
 {
-    if (orientation == m_orientation)
+    if (orientation != m_orientation) {
+        m_orientation = orientation;
+        Log::write(kTag, QStringLiteral("orientation %1 requested").arg(nameOf(orientation)));
+    }
+    applySceneTurn();
+}
+
+int QuickWindowControl::sceneQuarterTurns() const
+{
+    const bool landscapeWindow = m_window && m_window->width() > m_window->height();
+    return m_orientation == Orientation::Portrait && landscapeWindow ? 1 : 0;
+}
+
+void QuickWindowControl::applySceneTurn()
+{
+    if (!m_window)
         return;
-    m_orientation = orientation;
-    Log::write(
-        kTag,
-        QStringLiteral("orientation %1 requested; a desktop screen keeps its own").arg(nameOf(orientation)));
+    const int turns = sceneQuarterTurns();
+    const QVariant current = m_window->property(kSceneTurnsProperty);
+    // A window without the property (not the player's main QML) is left alone.
+    if (!current.isValid() || current.toInt() == turns)
+        return;
+    m_window->setProperty(kSceneTurnsProperty, turns);
+    Log::write(kTag, turns ? QStringLiteral("scene turned a quarter inside the landscape window")
+                           : QStringLiteral("scene upright"));
 }
 
 void QuickWindowControl::closeWindow()

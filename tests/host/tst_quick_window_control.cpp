@@ -1,9 +1,21 @@
 #include "adapters/QuickWindowControl.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+// A window that, like the player's main QML, declares the property the control turns.
+std::unique_ptr<QQuickWindow> playerLikeWindow(QQmlEngine& engine)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { property int sceneQuarterTurns: 0 }", QUrl());
+    return std::unique_ptr<QQuickWindow>(qobject_cast<QQuickWindow*>(component.create()));
+}
 
 class tst_QuickWindowControl : public QObject {
     Q_OBJECT
@@ -67,6 +79,65 @@ private slots:
         QuickWindowControl control;
         control.requestOrientation(WindowControl::Orientation::Portrait);
         QCOMPARE(control.orientation(), WindowControl::Orientation::Portrait);
+    }
+
+    // The window's shape, the request and the turn the scene gets.
+    void sceneTurn_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("turns");
+        using O = WindowControl::Orientation;
+        QTest::newRow("portrait behind a landscape output turns") << QSize(640, 360) << int(O::Portrait) << 1;
+        QTest::newRow("landscape stays upright") << QSize(640, 360) << int(O::Landscape) << 0;
+        QTest::newRow("nothing asked stays upright") << QSize(640, 360) << int(O::Any) << 0;
+        QTest::newRow("portrait on a turned output stays upright")
+            << QSize(360, 640) << int(O::Portrait) << 0;
+        QTest::newRow("landscape on a turned output stays upright")
+            << QSize(360, 640) << int(O::Landscape) << 0;
+    }
+    void sceneTurn()
+    {
+        QFETCH(QSize, windowSize);
+        QFETCH(int, orientation);
+        QFETCH(int, turns);
+        QQmlEngine engine;
+        std::unique_ptr<QQuickWindow> window = playerLikeWindow(engine);
+        QVERIFY(window);
+        window->resize(windowSize);
+        QuickWindowControl control;
+        control.setWindow(window.get());
+        control.requestOrientation(static_cast<WindowControl::Orientation>(orientation));
+        QCOMPARE(control.sceneQuarterTurns(), turns);
+        QCOMPARE(window->property(QuickWindowControl::kSceneTurnsProperty).toInt(), turns);
+    }
+
+    void sceneTurnFollowsTheWindowShape()
+    {
+        QQmlEngine engine;
+        std::unique_ptr<QQuickWindow> window = playerLikeWindow(engine);
+        QVERIFY(window);
+        window->resize(640, 360);
+        QuickWindowControl control;
+        control.requestOrientation(WindowControl::Orientation::Portrait); // before the window, as at start-up
+        control.setWindow(window.get());
+        QCOMPARE(window->property(QuickWindowControl::kSceneTurnsProperty).toInt(), 1);
+        window->resize(360, 640); // the display server turned the output meanwhile
+        QTRY_COMPARE(window->property(QuickWindowControl::kSceneTurnsProperty).toInt(), 0);
+        control.requestOrientation(WindowControl::Orientation::Landscape);
+        window->resize(640, 360);
+        QTRY_COMPARE(window->width(), 640);
+        QCOMPARE(window->property(QuickWindowControl::kSceneTurnsProperty).toInt(), 0);
+    }
+
+    void windowWithoutTheTurnPropertyIsLeftAlone()
+    {
+        QuickWindowControl control;
+        QWindow window;
+        window.resize(640, 360);
+        control.setWindow(&window);
+        control.requestOrientation(WindowControl::Orientation::Portrait);
+        QVERIFY(!window.property(QuickWindowControl::kSceneTurnsProperty).isValid());
     }
 
     void exitEndsTheEventLoopWithTheCode()
