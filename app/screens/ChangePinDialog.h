@@ -28,6 +28,7 @@ public:
         return moduleUrl(QStringLiteral("screens/ChangePinDialogView.qml"));
     }
     void close() override;
+    [[nodiscard]] QString title() const override { return QStringLiteral("تغيير رمز PIN للحماية"); }
 
     [[nodiscard]] QString currentPin() const { return m_texts[CurrentPin]; }
     [[nodiscard]] QString newPin() const { return m_texts[NewPin]; }

@@ -23,6 +23,7 @@ public:
         return moduleUrl(QStringLiteral("screens/PinLockDialogView.qml"));
     }
     void close() override;
+    [[nodiscard]] QString title() const override { return QStringLiteral("قفل حماية الإعدادات"); }
 
     [[nodiscard]] QString pinText() const { return m_pinText; }
     [[nodiscard]] bool isChecking() const { return m_checking; }

@@ -11,6 +11,7 @@
 #include "state/DeviceIdentity.h"
 #include "state/PreferenceKeys.h"
 
+#include <algorithm>
 #include <exception>
 
 using Json = nlohmann::ordered_json;
@@ -295,6 +296,13 @@ void AppUpdateService::startUpdateInstall(const UpdateInstallRequest& request, A
     // The install step of this host: a desktop build is installed by its package manager, not by the
     // player, so nothing is downloaded and nothing more is reported.
     setState(m_state.next(UpdateStatus::Error, std::nullopt, kInstallUnsupportedMessage));
+}
+
+void AppUpdateService::reportInstallProgress(UpdateStatus::Value status, int percent)
+{
+    UpdateState state = m_state.next(status);
+    state.progress = std::clamp(percent, 0, 100);
+    setState(std::move(state));
 }
 
 // --- Reporting

@@ -63,6 +63,9 @@ public:
     // The install step, for the update dialog's release or a silent command. Without a server link
     // (none given, none remembered) it cannot start; on this host it cannot install either.
     void startUpdateInstall(const UpdateInstallRequest& request, ApiService* api = nullptr);
+    // For an install step that downloads and installs (none on this host): downloading or installing,
+    // with the percent done.
+    void reportInstallProgress(UpdateStatus::Value status, int percent);
 
     // Posts the report; `done` runs once it was sent or failed. Never retried.
     void reportOtaStage(ApiService& api, OtaStageReport report, std::function<void()> done = {});

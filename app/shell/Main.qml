@@ -97,7 +97,7 @@ ApplicationWindow {
             stack.pop();
         }
         function onDialogOpened(dialog) {
-            const popup = dialogHost.createObject(window.contentItem, { screen: dialog, pageStack: window.pageStack }) as DialogHost;
+            const popup = dialogHost.createObject(scene, { screen: dialog, pageStack: window.pageStack }) as DialogHost;
             window.openDialogs.push(popup);
             popup.open();
         }
@@ -106,6 +106,9 @@ ApplicationWindow {
             if (index < 0)
                 return;
             window.openDialogs.splice(index, 1)[0].release();
+            // The last dialog gone: the keyboard goes back to the page (the player's Menu key).
+            if (window.openDialogs.length === 0 && stack.currentItem)
+                stack.currentItem.forceActiveFocus();
         }
     }
 

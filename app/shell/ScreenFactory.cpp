@@ -8,13 +8,16 @@
 #include "media/image/ImageServices.h"
 #include "media/video/VideoPreload.h"
 #include "player/PlayerScreen.h"
+#include "screens/ChangePinDialog.h"
 #include "screens/ErrorDetails.h"
 #include "screens/ErrorDetailsDialog.h"
 #include "screens/PairingScreen.h"
 #include "screens/PinLockDialog.h"
 #include "screens/ServerAddressDialog.h"
 #include "screens/ServerSilenceDialog.h"
+#include "screens/SettingsPanel.h"
 #include "screens/SplashScreen.h"
+#include "screens/UpdateDialog.h"
 #include "server/AppUpdateService.h"
 #include "server/DeviceSyncService.h"
 #include "server/PairingService.h"
@@ -84,7 +87,7 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
                                     .sync = sync};
     MediaCache& cache = m_context.mediaCache();
     services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
-    services.clearStorage = [&cache] { (void)cache.clearStorage(); };
+    services.clearStorage = [this] { (void)clearCaches(); };
     services.videoPreload = &m_context.videoPreload();
     services.storedConfiguration = &m_context.storedConfiguration();
     services.audio = platform.audio;
@@ -95,6 +98,9 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
 
     PlayerScreen::Navigation navigation;
     navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
+    navigation.createSettingsPanel = [this](std::function<void()> leaveToPairing) -> Dialog* {
+        return createSettingsPanel(std::move(leaveToPairing));
+    };
     navigation.createServerSilenceDialog = [](std::optional<QString> message) -> Dialog* {
         return new ServerSilenceDialog(std::move(message));
     };
@@ -102,6 +108,42 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     navigation.createPairingScreen = [this]() -> Screen* { return createPairingScreen(); };
 
     return new PlayerScreen(std::move(services), std::move(navigation), createItemViewFactory());
+}
+
+SettingsPanel* ScreenFactory::createSettingsPanel(std::function<void()> leaveToPairing)
+{
+    const PlatformServices& platform = m_context.platform();
+    DeviceIdentity& identity = m_context.identity();
+    SettingsPanel::Services services{.api = m_context.api(),
+                                     .pages = m_pages,
+                                     .snackBar = m_snackBar,
+                                     .audio = m_context.audio(),
+                                     .videoFit = m_context.videoFit(),
+                                     .updates = m_context.updates(),
+                                     .tokens = m_context.tokens(),
+                                     .identity = identity,
+                                     .window = *platform.window,
+                                     .collectFacts = {},
+                                     .clearCache = [this] { return clearCaches(); }};
+    // The panel's own collector, kept for the panel's life (the device record is read once).
+    auto collector = std::make_shared<DeviceFactsCollector>(platform, identity);
+    services.collectFacts = [collector] { return collector->collectDeviceInfo(); };
+
+    SettingsPanel::Navigation navigation;
+    navigation.createChangePinDialog = [this]() -> Dialog* { return new ChangePinDialog(m_context.pins()); };
+    navigation.createServerAddressPage = [this]() -> Screen* { return createServerAddressPage(true); };
+    navigation.createUpdateDialog = [this](const UpdateInfo& release) { return createUpdateDialog(release); };
+    return new SettingsPanel(std::move(services), std::move(navigation), std::move(leaveToPairing));
+}
+
+Dialog* ScreenFactory::createUpdateDialog(const UpdateInfo& release)
+{
+    return new UpdateDialog(release, m_context.updates());
+}
+
+QString ScreenFactory::clearCaches()
+{
+    return m_context.mediaCache().clearStorage();
 }
 
 std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()

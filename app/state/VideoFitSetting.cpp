@@ -25,6 +25,32 @@ VideoFitMode::Value VideoFitMode::fromStoredText(const QString& text)
     return Contain;
 }
 
+QString VideoFitMode::description(Value mode)
+{
+    switch (mode) {
+    case Fill:
+        return QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)");
+    case Cover:
+        return QStringLiteral("تغطية كاملة للشاشة (توسيع مع اقتصاص الزوائد)");
+    case Contain:
+        break;
+    }
+    return QStringLiteral("عرض كامل الفيديو (احتواء / بدون قص)");
+}
+
+QString VideoFitMode::iconName(Value mode)
+{
+    switch (mode) {
+    case Fill:
+        return QStringLiteral("aspectRatio");
+    case Cover:
+        return QStringLiteral("fullScreen");
+    case Contain:
+        break;
+    }
+    return QStringLiteral("fitScreen");
+}
+
 VideoFitMode::Value VideoFitMode::next(Value mode)
 {
     switch (mode) {

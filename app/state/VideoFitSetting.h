@@ -17,6 +17,10 @@ public:
     [[nodiscard]] static QString storedText(Value mode);
     [[nodiscard]] static Value fromStoredText(const QString& text);
     [[nodiscard]] static Value next(Value mode);
+    // What the operator reads about a mode (the settings panel's fit row, the player's fit banner) and
+    // the name of its icon.
+    [[nodiscard]] static QString description(Value mode);
+    [[nodiscard]] static QString iconName(Value mode);
 };
 
 class VideoFitSetting : public QObject {

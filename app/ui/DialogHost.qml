@@ -12,7 +12,15 @@ Controls.Popup {
     readonly property Item overlayItem: Controls.Overlay.overlay
 
     anchors.centerIn: overlayItem
+    // The cards size themselves to the scene. Given sizes also keep Qt from shrinking a card to the
+    // window's unturned bounds while the scene is turned.
+    width: implicitWidth
+    height: implicitHeight
     modal: true
+    // Keys go to the dialog (Escape among them) and screen readers follow it, also in a window that
+    // is not the active one (a kiosk without a window manager).
+    focus: true
+    onOpened: contentItem.forceActiveFocus()
     // The dim is our own (below): Qt sizes its dimmer to the window, which is wrong while the scene
     // is turned.
     dim: false

@@ -28,6 +28,10 @@ Button {
     font.bold: true
     hoverEnabled: true
 
+    // Named by its label, also while the ring stands in for it.
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
     contentItem: Item {
         implicitWidth: children[0].implicitWidth
         implicitHeight: Math.max(children[0].implicitHeight, button.ringSize)

@@ -6,8 +6,10 @@
 #include "player/PlayerScreen.h"
 #include "player/PlayerWaiting.h"
 #include "player/SettingsEntry.h"
+#include "screens/ChangePinDialog.h"
 #include "screens/PinLockDialog.h"
 #include "screens/ServerSilenceDialog.h"
+#include "screens/SettingsPanel.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
 #include "shell/ScreenFactory.h"
@@ -157,6 +159,69 @@ private slots:
         view.ui.settle(200);
         QTest::keyClick(view.ui.window(), Qt::Key_Menu);
         QTRY_VERIFY(qobject_cast<PinLockDialog*>(view.ui.pages->currentScreen()));
+    }
+
+    // Both ways in (the Menu key and the settings button) lead through the PIN lock to the panel, which
+    // reaches the PIN change; once the panel is closed, the Menu key works again.
+    void settingsEntryLeadsThroughThePinLockToThePanel_data()
+    {
+        QTest::addColumn<bool>("useButton");
+        QTest::newRow("menu key") << false;
+        QTest::newRow("settings button") << true;
+    }
+    void settingsEntryLeadsThroughThePinLockToThePanel()
+    {
+        QFETCH(bool, useButton);
+        PlayerView view(announcementOnly());
+        QVERIFY(view.ui.load(1280, 720));
+        QVERIFY(view.settle());
+        view.ui.settle(300);
+        if (useButton) {
+            auto* button = qobject_cast<QQuickItem*>(view.ui.findItem(QStringLiteral("settingsButton")));
+            QVERIFY(button && button->isVisible());
+            const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QTest::mouseClick(view.ui.window(), Qt::LeftButton, {}, centre.toPoint());
+        } else {
+            QTest::keyClick(view.ui.window(), Qt::Key_Menu);
+        }
+        QTRY_VERIFY(qobject_cast<PinLockDialog*>(view.ui.pages->currentScreen()));
+        view.ui.settle(200);
+        for (const char key : {'4', '6', '3', '9'})
+            QTest::keyClick(view.ui.window(), key);
+        QTest::keyClick(view.ui.window(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<SettingsPanel*>(view.ui.pages->currentScreen()));
+        auto* panel = qobject_cast<SettingsPanel*>(view.ui.pages->currentScreen());
+        QTRY_VERIFY(!panel->isLoading());
+        QCOMPARE(view.ui.pages->dialogCount(), 1);
+
+        panel->changePin();
+        auto* change = qobject_cast<ChangePinDialog*>(view.ui.pages->currentScreen());
+        QVERIFY(change);
+        change->cancel();
+        QTRY_COMPARE(view.ui.pages->currentScreen(), panel);
+
+        panel->closePanel();
+        QTRY_COMPARE(view.ui.pages->dialogCount(), 0);
+        view.ui.settle(200);
+        QTest::keyClick(view.ui.window(), Qt::Key_Menu);
+        QTRY_VERIFY(qobject_cast<PinLockDialog*>(view.ui.pages->currentScreen()));
+    }
+
+    // The heartbeat's silent update commands reach the one update service the factory hands the player.
+    void heartbeatUpdateCommandReachesTheUpdateService()
+    {
+        PlayerView view(announcementOnly());
+        view.simulator.setOtaUpdate(Json{{"operation_id", 5},
+                                         {"release_id", 2},
+                                         {"version_name", "9.0.0"},
+                                         {"version_code", 900},
+                                         {"download_url", "/files/player-9.apk"}});
+        QVERIFY(view.ui.load(1280, 720));
+        QTRY_VERIFY(view.simulator.requestCount(ManagementSimulator::kOtaProgressPath) >= 1);
+        const Json report =
+            view.simulator.requestsTo(ManagementSimulator::kOtaProgressPath).value(0).jsonBody();
+        QCOMPARE(report.value("stage", ""), "acknowledged");
+        QCOMPARE(report.value("operation_id", 0), 5);
     }
 
     void startOverEmptiesTheMediaCacheAndLeadsToTheServerAddressPage()

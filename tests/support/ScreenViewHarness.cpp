@@ -13,8 +13,19 @@
 #include <QQuickWindow>
 #include <QTest>
 
-ScreenViewHarness::ScreenViewHarness()
-    : context(std::make_unique<AppContext>(platform.services()))
+namespace {
+
+PlatformServices withWindow(PlatformServices services, WindowControl* window)
+{
+    if (window)
+        services.window = window;
+    return services;
+}
+
+} // namespace
+
+ScreenViewHarness::ScreenViewHarness(WindowControl* window)
+    : context(std::make_unique<AppContext>(withWindow(platform.services(), window)))
     , pages(new PageStack)
     , snackBar(new AppSnackBar(*pages, platform.clock))
 {

@@ -12,12 +12,15 @@ class PageStack;
 class QQuickWindow;
 class RootApplication;
 class ScreenFactory;
+class WindowControl;
 
 // The real QML root (Main.qml, its page stack, dialogs and snack bar) over fake platform services, for
 // tests that look at views: push screens, resize the window, grab it to a picture.
 class ScreenViewHarness {
 public:
-    ScreenViewHarness();
+    // `window`: the window control the screens get instead of the fake (the host's real one, to see
+    // what it does to the window).
+    explicit ScreenViewHarness(WindowControl* window = nullptr);
     ~ScreenViewHarness();
     ScreenViewHarness(const ScreenViewHarness&) = delete;
     ScreenViewHarness& operator=(const ScreenViewHarness&) = delete;
