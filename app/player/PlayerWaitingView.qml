@@ -26,6 +26,8 @@ Rectangle {
         Text {
             width: parent.width
             text: "جارٍ جلب إعدادات ومزامنة الشاشة..."
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: "white"
             font.family: Theme.fontFamily
             font.pixelSize: 16
@@ -37,6 +39,8 @@ Rectangle {
         Text {
             width: parent.width
             text: "يطلب التطبيق الاتصال بالإنترنت - يتم إعادة فحص المزامنة مع النظام كل 10 ثوانٍ تلقائياً"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.fontFamily
             font.pixelSize: 12
@@ -48,6 +52,8 @@ Rectangle {
             objectName: "countdownText"
             width: parent.width
             text: root.waiting.countdownText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Qt.rgba(1, 1, 1, 0.38)
             font.family: Theme.fontFamily
             font.pixelSize: 11

@@ -7,6 +7,8 @@ RoundButton {
 
     implicitWidth: 46
     implicitHeight: 46
+    Accessible.role: Accessible.Button
+    Accessible.name: "الإعدادات"
     contentItem: Item {
         PlayerIcon {
             anchors.centerIn: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velquor
 
@@ -22,6 +21,8 @@ DialogCard {
 
     component PinLabel: Text {
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Qt.rgba(1, 1, 1, 0.85)
         font.family: Theme.fontFamily
         font.pixelSize: 14
@@ -52,7 +53,9 @@ DialogCard {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "تغيير رمز PIN للحماية"
+                    text: view.screen.title
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: "white"
                     font.family: Theme.fontFamily
                     font.pixelSize: 19
@@ -60,20 +63,8 @@ DialogCard {
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                 }
-                RoundButton {
-                    id: closeButton
-                    implicitWidth: 38
-                    implicitHeight: 38
+                CloseButton {
                     onClicked: view.screen.cancel()
-                    contentItem: OperatorIcon {
-                        name: "close"
-                        color: Qt.rgba(1, 1, 1, 0.8)
-                        size: 18
-                    }
-                    background: Rectangle {
-                        radius: 19
-                        color: closeButton.down ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(1, 1, 1, 0.08)
-                    }
                 }
             }
 
@@ -83,26 +74,38 @@ DialogCard {
                 color: Qt.rgba(1, 1, 1, 0.1)
             }
 
-            PinLabel { text: "رمز PIN الحالي (4 أرقام):" }
+            PinLabel {
+                id: currentLabel
+                text: "رمز PIN الحالي (4 أرقام):"
+            }
             PinField {
                 id: currentField
                 Layout.fillWidth: true
+                label: currentLabel.text
                 textSize: 18
                 spacing: 8
                 onTextEdited: show(view.screen.editField(ChangePinDialog.CurrentPin, text, cursorPosition))
             }
-            PinLabel { text: "رمز PIN الجديد (4 أرقام):" }
+            PinLabel {
+                id: newLabel
+                text: "رمز PIN الجديد (4 أرقام):"
+            }
             PinField {
                 id: newField
                 Layout.fillWidth: true
+                label: newLabel.text
                 textSize: 18
                 spacing: 8
                 onTextEdited: show(view.screen.editField(ChangePinDialog.NewPin, text, cursorPosition))
             }
-            PinLabel { text: "تأكيد رمز PIN الجديد:" }
+            PinLabel {
+                id: confirmationLabel
+                text: "تأكيد رمز PIN الجديد:"
+            }
             PinField {
                 id: confirmationField
                 Layout.fillWidth: true
+                label: confirmationLabel.text
                 textSize: 18
                 spacing: 8
                 onTextEdited: show(view.screen.editField(ChangePinDialog.Confirmation, text, cursorPosition))
@@ -110,8 +113,11 @@ DialogCard {
 
             Text {
                 Layout.fillWidth: true
+                objectName: "changePinError"
                 visible: view.screen.hasError
                 text: view.screen.errorMessage
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
                 color: Theme.error
                 font.family: Theme.fontFamily
                 font.pixelSize: 14

@@ -84,6 +84,8 @@ DialogCard {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: view.screen.title
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: "white"
                     font.family: Theme.fontFamily
                     font.pixelSize: 18
@@ -96,6 +98,8 @@ DialogCard {
             Label {
                 Layout.fillWidth: true
                 text: view.screen.message
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Qt.rgba(1, 1, 1, 0.85)
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
@@ -108,6 +112,10 @@ DialogCard {
                 objectName: "detailsToggle"
                 Layout.fillWidth: true
                 implicitHeight: toggleRow.implicitHeight + 12
+                // A tap target, so a button for the screen reader, named by what it does now.
+                Accessible.role: Accessible.Button
+                Accessible.name: view.screen.toggleText
+                Accessible.onPressAction: view.screen.toggleExpanded()
 
                 RowLayout {
                     id: toggleRow
@@ -160,6 +168,8 @@ DialogCard {
                         LayoutMirroring.enabled: false
                         text: view.screen.detailsText
                         readOnly: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         selectByMouse: true
                         wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                         color: view.amber
@@ -172,6 +182,7 @@ DialogCard {
                     Button {
                         objectName: "copyButton"
                         Layout.alignment: Qt.AlignRight
+                        Accessible.name: "نسخ التفاصيل"
                         flat: true
                         padding: 6
                         font.family: Theme.fontFamily
@@ -209,6 +220,7 @@ DialogCard {
                 Button {
                     objectName: "closeButton"
                     flat: true
+                    Accessible.name: "إغلاق"
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     onClicked: view.screen.closeDialog()
@@ -227,6 +239,7 @@ DialogCard {
                 Button {
                     objectName: "retryButton"
                     visible: view.screen.hasRetry
+                    Accessible.name: "إعادة المحاولة"
                     highlighted: true
                     horizontalPadding: 18
                     font.family: Theme.fontFamily

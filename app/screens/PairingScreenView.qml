@@ -32,6 +32,8 @@ Rectangle {
 
     component CardText: Text {
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: "white"
         font.family: Theme.fontFamily
         wrapMode: Text.Wrap
@@ -147,6 +149,8 @@ Rectangle {
                         id: codeField
                         objectName: "codeField"
                         Layout.fillWidth: true
+                        Accessible.name: "رمز اقتران الشاشة العرض"
+                        Accessible.description: "أدخل رمز الاقتران الظاهر في لوحة التحكم (مثال: SC-BDXV)"
                         LayoutMirroring.enabled: false
                         placeholderText: "SC-BDXV"
                         placeholderTextColor: Qt.rgba(1, 1, 1, 0.25)
@@ -200,6 +204,7 @@ Rectangle {
                         id: pinField
                         objectName: "pinField"
                         Layout.fillWidth: true
+                        label: "رمز PIN لحماية الإعدادات (4 أرقام - إجباري)"
                         textSize: view.measures.codeSize * 0.8
                         spacing: view.measures.codeSize * 0.45
                         onTextEdited: show(view.screen.editPin(text, cursorPosition))
@@ -229,7 +234,9 @@ Rectangle {
                                 size: 22
                             }
                             CardText {
+                                objectName: "errorText"
                                 text: view.screen.errorMessage
+                                Accessible.role: Accessible.AlertMessage
                                 color: "#FECACA"
                                 font.pixelSize: view.measures.labelSize
                                 font.bold: true
@@ -276,6 +283,8 @@ Rectangle {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: view.screen.makerWebAddress
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: Qt.rgba(1, 1, 1, 0.75)
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
@@ -299,6 +308,8 @@ Rectangle {
                         }
                         Text {
                             objectName: "versionLine"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             anchors.verticalCenter: parent.verticalCenter
                             text: view.screen.versionLine
                             color: Qt.rgba(1, 1, 1, 0.75)

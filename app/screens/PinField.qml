@@ -8,6 +8,14 @@ TextField {
     id: field
 
     property bool error: false
+    // What a screen reader calls the field: the label over it.
+    property string label
+    // On the accessibility bus the field is a MaskedFieldAccessible: named by `label`, and its value is
+    // dots, never the digits.
+    readonly property bool secretInput: true
+
+    Accessible.role: Accessible.EditableText
+    Accessible.description: placeholderText
     property real textSize: 26
     property real spacing: 14
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velquor
 
@@ -44,7 +43,9 @@ DialogCard {
             }
             Text {
                 Layout.fillWidth: true
-                text: "قفل حماية الإعدادات"
+                text: view.screen.title
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: "white"
                 font.family: Theme.fontFamily
                 font.pixelSize: 19
@@ -52,20 +53,8 @@ DialogCard {
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
             }
-            RoundButton {
-                id: closeButton
-                implicitWidth: 38
-                implicitHeight: 38
+            CloseButton {
                 onClicked: view.screen.cancel()
-                contentItem: OperatorIcon {
-                    name: "close"
-                    color: Qt.rgba(1, 1, 1, 0.8)
-                    size: 18
-                }
-                background: Rectangle {
-                    radius: 19
-                    color: closeButton.down ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(1, 1, 1, 0.08)
-                }
             }
         }
 
@@ -76,8 +65,11 @@ DialogCard {
         }
 
         Text {
+            id: instruction
             Layout.fillWidth: true
             text: "أدخل رمز PIN المكون من 4 أرقام للوصول إلى لوحة الإعدادات:"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Qt.rgba(1, 1, 1, 0.85)
             font.family: Theme.fontFamily
             font.pixelSize: 15
@@ -89,6 +81,7 @@ DialogCard {
             id: pinField
             objectName: "lockPinField"
             Layout.fillWidth: true
+            label: instruction.text
             textSize: 26
             spacing: 14
             error: view.screen.hasError
@@ -99,6 +92,8 @@ DialogCard {
         Text {
             objectName: "pinError"
             Layout.fillWidth: true
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             visible: view.screen.hasError
             text: view.screen.errorMessage
             color: Theme.error

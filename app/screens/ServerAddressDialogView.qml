@@ -16,6 +16,8 @@ Rectangle {
 
     component CardText: Text {
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: "white"
         font.family: Theme.fontFamily
         wrapMode: Text.Wrap
@@ -88,6 +90,8 @@ Rectangle {
                         rightPadding: 14
                         topPadding: 18
                         selectByMouse: true
+                        Accessible.name: "Server Base URL"
+                        Accessible.description: placeholderText
                         onTextEdited: view.screen.setAddressText(text)
                         background: Rectangle {
                             radius: 14
@@ -110,6 +114,8 @@ Rectangle {
                         anchors.top: parent.top
                         anchors.topMargin: 6
                         text: "Server Base URL"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: addressField.activeFocus ? Theme.primary : Qt.rgba(1, 1, 1, 0.55)
                         font.family: Theme.fontFamily
                         font.pixelSize: 11
@@ -153,7 +159,9 @@ Rectangle {
                             size: 22
                         }
                         CardText {
+                            objectName: "statusText"
                             text: view.screen.statusMessage
+                            Accessible.role: Accessible.AlertMessage
                             font.pixelSize: 14
                             font.bold: true
                             horizontalAlignment: Text.AlignLeft

@@ -35,6 +35,8 @@ DialogCard {
             Text {
                 Layout.fillWidth: true
                 text: view.screen.title
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: "white"
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
@@ -49,6 +51,8 @@ DialogCard {
             objectName: "silenceMessage"
             Layout.fillWidth: true
             text: view.screen.message
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.fontFamily
             font.pixelSize: 13
@@ -71,6 +75,8 @@ DialogCard {
                 anchors.fill: parent
                 anchors.margins: 12
                 text: view.screen.explanation
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
@@ -89,6 +95,7 @@ DialogCard {
                 id: waitButton
                 objectName: "keepWaitingButton"
                 text: "إلغاء / مواصلة الانتظار"
+                Accessible.name: text
                 onClicked: view.screen.keepWaiting()
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
@@ -108,6 +115,7 @@ DialogCard {
                 id: startOverButton
                 objectName: "startOverButton"
                 text: "البدء من جديد"
+                Accessible.name: text
                 onClicked: view.screen.startOver()
                 font.family: Theme.fontFamily
                 font.pixelSize: 14

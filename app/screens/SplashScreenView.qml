@@ -157,6 +157,8 @@ Item {
                     id: brandWord
                     width: parent.width
                     text: "كوفكس"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     color: "white"
@@ -179,6 +181,8 @@ Item {
             Text {
                 width: parent.width
                 text: "منظومة ادارة الشاشات وبث الطوارئ"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: Qt.rgba(226 / 255, 232 / 255, 240 / 255, 1)
@@ -244,6 +248,8 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.screen.makerWebAddress
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Qt.rgba(241 / 255, 245 / 255, 249 / 255, 1)
                         font.family: Theme.fontFamily
                         font.weight: Font.Bold

@@ -11,6 +11,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
 #include "ui/AppSnackBar.h"
+#include "ui/MaskedFieldAccessible.h"
 #include "ui/ModuleUrl.h"
 #include "ui/PageStack.h"
 
@@ -28,6 +29,8 @@ AppLauncher::AppLauncher(const PlatformServices& platform, QObject* parent)
     , m_screens(std::make_unique<ScreenFactory>(*m_context, *m_pages, *m_snackBar))
     , m_startup(new Startup(*m_context, *m_screens, this))
 {
+    // Before any window: a screen reader must never be handed the settings PIN.
+    MaskedFieldAccessible::install();
 }
 
 AppLauncher::~AppLauncher()

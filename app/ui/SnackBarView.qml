@@ -54,6 +54,8 @@ Item {
                 width: row.width - 44
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.bar.message
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
                 color: "white"
                 font.family: Theme.fontFamily
                 font.bold: true

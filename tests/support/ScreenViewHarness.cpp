@@ -5,6 +5,7 @@
 #include "shell/RootApplication.h"
 #include "shell/ScreenFactory.h"
 #include "ui/AppSnackBar.h"
+#include "ui/MaskedFieldAccessible.h"
 #include "ui/PageStack.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ ScreenViewHarness::ScreenViewHarness(WindowControl* window)
     , snackBar(new AppSnackBar(*pages, platform.clock))
 {
     FontSetup::installBundledFonts();
+    MaskedFieldAccessible::install();
     context->createApi();
     screens = std::make_unique<ScreenFactory>(*context, *pages, *snackBar);
     root = new RootApplication(*context, *pages, *snackBar);
