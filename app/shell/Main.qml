@@ -71,10 +71,14 @@ ApplicationWindow {
             }
         }
 
-        SnackBarView {
-            bar: RootApplication.snackBar
-            z: 10
-        }
+    }
+
+    // Over the dialogs too: a message is mostly the answer to something done in one. The overlay
+    // lets taps through to what lies below the bar.
+    SnackBarView {
+        parent: scene.overlay
+        bar: RootApplication.snackBar
+        z: 10
     }
 
     // Dialogs live in the window's overlay, outside the scene: it takes the scene's place and turn.

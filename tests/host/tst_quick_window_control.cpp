@@ -140,6 +140,22 @@ private slots:
         QVERIFY(!window.property(QuickWindowControl::kSceneTurnsProperty).isValid());
     }
 
+    // "إغلاق المشغل": the window goes, then the process ends with 0.
+    void closeThenExitEndsWithZero()
+    {
+        QuickWindowControl control;
+        QWindow window;
+        control.setWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTimer::singleShot(0, this, [&control] {
+            control.closeWindow();
+            control.exitProcess(0);
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!window.isVisible());
+    }
+
     void exitEndsTheEventLoopWithTheCode()
     {
         QuickWindowControl control;

@@ -25,8 +25,10 @@ struct PlayerView {
     ManagementSimulator simulator;
     PlayerScreen* player = nullptr;
 
+    // `window`: the window control the player gets instead of the fake (the host's, to see the turn).
     explicit PlayerView(const std::optional<nlohmann::ordered_json>& configuration,
-                        const QString& mediaDirectory = QString())
+                        const QString& mediaDirectory = QString(), WindowControl* window = nullptr)
+        : ui(window)
     {
         if (!simulator.start())
             qFatal("simulator did not start");

@@ -1,5 +1,6 @@
 #include "PlayerView.h"
 #include "SampleContent.h"
+#include "adapters/QuickWindowControl.h"
 #include "cache/MediaCache.h"
 #include "items/ContentLayer.h"
 #include "items/announcement/AnnouncementCard.h"
@@ -249,6 +250,29 @@ private slots:
         view.ui.settle(300);
         QCOMPARE(view.ui.grab(shotName("after-start-over", 1280, 720)), QSize(1280, 720));
         QCOMPARE(view.simulator.requests().size(), 0);
+    }
+
+    // A configuration for a portrait display on a landscape output: the host's window control turns the
+    // whole scene, the content and its overlays with it.
+    void portraitConfigurationTurnsTheScene()
+    {
+        QuickWindowControl window;
+        Json configuration = announcementOnly();
+        configuration["layout"] = {{"orientation", "portrait"}};
+        PlayerView view(configuration, QString(), &window);
+        QVERIFY(view.ui.load(1920, 1080));
+        window.setWindow(view.ui.window());
+        QVERIFY(view.settle());
+        QVERIFY(view.player->showsContent());
+        QTRY_COMPARE(window.sceneQuarterTurns(), 1);
+        auto* scene = qobject_cast<QQuickItem*>(view.ui.findItem(QStringLiteral("scene")));
+        QVERIFY(scene);
+        QTRY_COMPARE(scene->rotation(), 90.0);
+        QCOMPARE(scene->size(), QSizeF(1080, 1920));
+        QVERIFY(view.advance(4000));
+        view.ui.settle(300);
+        QCOMPARE(view.ui.grab(QStringLiteral("player-portrait-configuration-turned-1920x1080.png")),
+                 QSize(1920, 1080));
     }
 
     void fitBanner()

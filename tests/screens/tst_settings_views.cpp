@@ -9,6 +9,7 @@
 #include "shell/ScreenFactory.h"
 #include "state/AudioSettings.h"
 #include "state/PreferenceKeys.h"
+#include "ui/AppSnackBar.h"
 #include "ui/PageStack.h"
 
 #include <QQuickItem>
@@ -125,6 +126,11 @@ private slots:
         scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
         QCOMPARE(view.ui.grab(shotName("settings-panel-end", width, height)), QSize(width, height));
         QVERIFY(view.item("unpairButton")->isVisible());
+
+        // The floating message of a step the panel finished shows over the panel, not under its dim.
+        showAppSnackBar(*view.ui.snackBar, view.panel, QStringLiteral("تم تغيير رمز PIN للحماية بنجاح"),
+                        AppSnackBarType::Success);
+        QCOMPARE(view.ui.grab(shotName("settings-panel-message", width, height)), QSize(width, height));
     }
 
     // The orientation button on a landscape window turns the whole scene, the panel with it, and a
