@@ -53,8 +53,8 @@ void SettingsEntry::revealButton()
 void SettingsEntry::cycleVideoFit()
 {
     const VideoFitMode::Value mode = m_videoFit.cycleMode();
-    m_bannerText = fitBannerText(mode);
-    m_bannerIcon = fitBannerIcon(mode);
+    m_bannerText = VideoFitMode::description(mode);
+    m_bannerIcon = VideoFitMode::iconName(mode);
     emit bannerChanged();
     m_bannerTimer->stop();
     m_bannerTimer->start();
@@ -96,30 +96,6 @@ bool SettingsEntry::handleKeyPress(int key, bool autoRepeat)
         return false;
     openSettings();
     return true;
-}
-
-QString SettingsEntry::fitBannerText(int mode)
-{
-    switch (mode) {
-    case VideoFitMode::Fill:
-        return QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)");
-    case VideoFitMode::Cover:
-        return QStringLiteral("تغطية كاملة للشاشة (توسيع مع اقتصاص الزوائد)");
-    default:
-        return QStringLiteral("عرض كامل الفيديو (احتواء / بدون قص)");
-    }
-}
-
-QString SettingsEntry::fitBannerIcon(int mode)
-{
-    switch (mode) {
-    case VideoFitMode::Fill:
-        return QStringLiteral("aspectRatio");
-    case VideoFitMode::Cover:
-        return QStringLiteral("fullScreen");
-    default:
-        return QStringLiteral("fitScreen");
-    }
 }
 
 void SettingsEntry::setButtonVisible(bool visible)

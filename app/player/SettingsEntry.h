@@ -52,10 +52,6 @@ public:
     [[nodiscard]] QString bannerIcon() const { return m_bannerIcon; }
     [[nodiscard]] bool isBannerShown() const { return m_bannerText.has_value(); }
 
-    // The banner shown after the fit changed to `mode` (a VideoFitMode::Value).
-    [[nodiscard]] static QString fitBannerText(int mode);
-    [[nodiscard]] static QString fitBannerIcon(int mode);
-
 signals:
     void buttonVisibleChanged();
     void bannerChanged();

@@ -78,7 +78,7 @@ private slots:
         EntryHarness h;
         h.entry->cycleVideoFit();
         QCOMPARE(h.fit.mode(), VideoFitMode::Fill);
-        QCOMPARE(h.entry->bannerText(), SettingsEntry::fitBannerText(VideoFitMode::Fill));
+        QCOMPARE(h.entry->bannerText(), QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)"));
         h.platform.clock.advanceBy(2000);
         h.entry->cycleVideoFit();
         QCOMPARE(h.fit.mode(), VideoFitMode::Cover);
