@@ -2,8 +2,8 @@
 
 #include "items/ItemView.h"
 
-// A neutral stand-in for content whose own view is not part of this build yet (videos, web pages,
-// split screens, the live stream): a quiet dark face with the kind of content it stands for.
+// A neutral stand-in for content whose own view is not part of this build yet (web pages, the live
+// stream as a page): a quiet dark face with the kind of content it stands for.
 class PlaceholderItem : public ItemView {
     Q_OBJECT
     QML_ELEMENT

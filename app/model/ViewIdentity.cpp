@@ -48,6 +48,11 @@ QString liveWebKey(const QString& streamUrl)
     return u"live_web_"_s + streamUrl;
 }
 
+QString zoneSlotKey(const ZoneItem& zone)
+{
+    return u"zone_"_s + QString::number(zone.id()) + u'_' + zone.type() + u'_' + zone.url();
+}
+
 QString zoneTextKey(const ZoneItem& zone)
 {
     return u"zone_text_"_s + QString::number(zone.id());

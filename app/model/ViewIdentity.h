@@ -19,6 +19,8 @@
 [[nodiscard]] QString liveVideoKey(const QString& streamUrl);
 [[nodiscard]] QString liveWebKey(const QString& streamUrl);
 
+// A zone's slot in a split screen: a zone whose type or address changes starts again from scratch.
+[[nodiscard]] QString zoneSlotKey(const ZoneItem& zone);
 [[nodiscard]] QString zoneTextKey(const ZoneItem& zone);
 [[nodiscard]] QString zoneWebKey(const ZoneItem& zone);
 

@@ -5,6 +5,7 @@
 #include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
 #include "items/announcement/AnnouncementCard.h"
+#include "items/zones/MultiZoneLayout.h"
 #include "media/image/ImageServices.h"
 #include "media/video/VideoPreload.h"
 #include "player/PlayerScreen.h"
@@ -151,11 +152,11 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
     auto factory = std::make_unique<ItemViewFactory>();
     Clock& clock = *m_context.platform().clock;
     VideoFitSetting& fit = m_context.videoFit();
-    factory->setBuilder(
-        ItemViewKind::Announcement, [&clock](const ItemViewRequest& request, QObject* parent) {
-            return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
-                                        clock, request.onEnded, parent);
-        });
+    auto buildAnnouncement = [&clock](const ItemViewRequest& request, QObject* parent) -> ItemView* {
+        return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap), clock,
+                                    request.onEnded, parent);
+    };
+    factory->setBuilder(ItemViewKind::Announcement, buildAnnouncement);
     // Pictures, videos and the live stream as video share one view, which switches between them in
     // place when an item keeps its identity but changes its kind.
     SingleMedia::Services media{.cache = m_context.mediaCache(),
@@ -172,6 +173,21 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
     factory->setBuilder(ItemViewKind::Image, buildMedia);
     factory->setBuilder(ItemViewKind::Video, buildMedia);
     factory->setBuilder(ItemViewKind::LiveVideo, buildMedia);
+    // Zone videos open past the cross-fade, one slot after the other, on the same players and cache;
+    // text zones are the same announcement cards, without an end.
+    ZoneMediaSlot::Services zones{.cache = m_context.mediaCache(),
+                                  .players = m_context.videoPlayers(),
+                                  .audio = m_context.audio(),
+                                  .fit = fit,
+                                  .clock = clock,
+                                  .images = &m_context.imageServices(),
+                                  .openDelayMs = MultiZoneLayout::kFirstOpenDelayMs,
+                                  .openStaggerMs = MultiZoneLayout::kOpenStaggerMs,
+                                  .textCards = buildAnnouncement};
+    factory->setBuilder(ItemViewKind::Split, [zones](const ItemViewRequest& request, QObject* parent) {
+        return new MultiZoneLayout(
+            request.identity, parseZoneSetOrEmpty(request.sourceMap, request.serverBaseUrl), zones, parent);
+    });
     return factory;
 }
 

@@ -50,6 +50,7 @@ void TestViewIdentity::itemKeys()
 void TestViewIdentity::otherKeys()
 {
     const ZoneItem zone(12, u"Menu"_s, u"https://h.test/menu"_s, QString(), u"web"_s, nullptr);
+    QCOMPARE(zoneSlotKey(zone), u"zone_12_web_https://h.test/menu"_s);
     QCOMPARE(zoneTextKey(zone), u"zone_text_12"_s);
     QCOMPARE(zoneWebKey(zone), u"zone_web_12_https://h.test/menu"_s);
     QCOMPARE(liveVideoKey(u"https://h.test/live.m3u8"_s), u"live_video_https://h.test/live.m3u8"_s);

@@ -1,16 +1,19 @@
 // The player's own item view factory: pictures, playlist videos and the live stream as video are all
-// SingleMedia views with the process-wide preloader behind them. Media are local file:// clips, so
-// nothing leaves the machine.
+// SingleMedia views with the process-wide preloader behind them; split screens are MultiZoneLayout views
+// on the same players. Media are local file:// clips, so nothing leaves the machine.
 #include "FakePlatform.h"
 #include "LogCapture.h"
 #include "TestProfile.h"
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
+#include "items/announcement/AnnouncementCard.h"
+#include "items/zones/MultiZoneLayout.h"
 #include "media/video/VideoPlayer.h"
 #include "media/video/VideoPreload.h"
 #include "model/LiveIndicator.h"
 #include "model/PlaylistItem.h"
+#include "model/ViewIdentity.h"
 #include "shell/AppContext.h"
 #include "shell/ScreenFactory.h"
 #include "ui/AppSnackBar.h"
@@ -105,6 +108,47 @@ private slots:
             player->durationMs() > 0 && player->positionMs() >= player->durationMs() - 250, 15000);
         QVERIFY(!media->endSignalled());
         QCOMPARE(media->currentPlayer(), player);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(VideoPlayer::liveCount(), 0);
+    }
+
+    void splitItemsGetTheMultiZoneLayout()
+    {
+        TestProfile profile;
+        FakePlatform platform;
+        AppContext context(platform.services());
+        PageStack pages;
+        AppSnackBar snackBar(pages, platform.clock);
+        ScreenFactory screens(context, pages, snackBar);
+        std::unique_ptr<ItemViewFactory> factory = screens.createItemViewFactory();
+
+        const nlohmann::ordered_json custom{
+            {"layout", "two_rows"},
+            {"zones",
+             {{{"id", 1}, {"type", "video"}, {"url", clipUrl(QStringLiteral("clip-480p.mp4")).toStdString()}},
+              {{"id", 2}, {"type", "text"}, {"custom_content", {{"body", "hello"}}}}}}};
+        const PlaylistItem item(8, QStringLiteral("split"), QStringLiteral("item"), std::nullopt, 20,
+                                &custom);
+        const ItemViewRequest request = itemViewRequestFor(item, QString(), [] {});
+        std::unique_ptr<ItemView> view(factory->create(request, nullptr));
+        auto* split = qobject_cast<MultiZoneLayout*>(view.get());
+        QVERIFY(split);
+        QCOMPARE(split->identity(), splitItemKey(item));
+        QCOMPARE(split->cells().size(), 2);
+        ZoneMediaSlot* video = split->slotAt(0);
+        QCOMPARE(video->kind(), ZoneMediaSlot::Video);
+        QCOMPARE(split->slotAt(1)->kind(), ZoneMediaSlot::Text);
+        // A text zone is the player's own announcement card, here without an end.
+        auto* card = qobject_cast<AnnouncementCard*>(split->slotAt(1)->card());
+        QVERIFY(card);
+        QCOMPARE(card->identity(), QStringLiteral("zone_text_2"));
+        QCOMPARE(card->body(), QStringLiteral("hello"));
+        // The zone's video opens once the cross-fade is over, on the application's players.
+        QCOMPARE(video->player(), nullptr);
+        platform.clock.advanceBy(MultiZoneLayout::kFirstOpenDelayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(video->showsVideo(), 20000);
+        QVERIFY(video->player()->isPlaying());
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_COMPARE(VideoPlayer::liveCount(), 0);

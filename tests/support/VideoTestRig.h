@@ -5,7 +5,10 @@
 #include "ManagementSimulator.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
+#include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
+#include "items/announcement/AnnouncementCard.h"
+#include "items/zones/ZoneMediaSlot.h"
 #include "media/video/VideoPreload.h"
 #include "state/AudioSettings.h"
 #include "state/VideoFitSetting.h"
@@ -67,6 +70,26 @@ public:
     [[nodiscard]] SingleMedia::Services services()
     {
         return SingleMedia::Services{*cache, *preload, players, audio, fit, platform.clock, nullptr};
+    }
+
+    // The zones' services; zone videos open at once unless a test asks for the delays. Text zones get
+    // announcement cards, as the player's wiring gives them.
+    [[nodiscard]] ZoneMediaSlot::Services zoneServices(int openDelayMs = 0, int openStaggerMs = 0)
+    {
+        ManualClock& clock = platform.clock;
+        auto cards = [&clock](const ItemViewRequest& request, QObject* parent) -> ItemView* {
+            return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
+                                        clock, request.onEnded, parent);
+        };
+        return ZoneMediaSlot::Services{.cache = *cache,
+                                       .players = players,
+                                       .audio = audio,
+                                       .fit = fit,
+                                       .clock = platform.clock,
+                                       .images = nullptr,
+                                       .openDelayMs = openDelayMs,
+                                       .openStaggerMs = openStaggerMs,
+                                       .textCards = cards};
     }
 
     std::unique_ptr<SingleMedia> makeView(const QString& url, bool isVideo = true,

@@ -1,0 +1,322 @@
+#include "items/zones/ZoneMediaSlot.h"
+
+#include "cache/MediaCache.h"
+#include "foundation/Log.h"
+#include "items/ItemView.h"
+#include "items/ItemViewRequest.h"
+#include "media/video/VideoFitLayout.h"
+#include "media/video/VideoPlayer.h"
+#include "media/video/VideoPlayerFactory.h"
+#include "model/ContentKind.h"
+#include "model/ViewIdentity.h"
+#include "platform/ClockTimer.h"
+#include "state/AudioSettings.h"
+
+#include <QVideoSink>
+#include <optional>
+
+namespace {
+void log(const QString& message)
+{
+    Log::write(u"ZoneMediaSlot", message);
+}
+
+// What a text zone hands its card: its id, title and custom content, no duration of its own and no end.
+ItemViewRequest cardRequest(const ZoneItem& zone)
+{
+    ItemViewRequest request;
+    request.kind = ItemViewKind::Announcement;
+    request.identity = zoneTextKey(zone);
+    request.sourceMap = nlohmann::ordered_json::object();
+    request.sourceMap["id"] = zone.id();
+    request.sourceMap["title"] = zone.title().toStdString();
+    request.sourceMap["custom_content"] =
+        zone.customContent() ? *zone.customContent() : nlohmann::ordered_json();
+    return request;
+}
+
+bool sameCustomContent(const ZoneItem& a, const ZoneItem& b)
+{
+    if (!a.customContent() || !b.customContent())
+        return a.customContent() == b.customContent();
+    return *a.customContent() == *b.customContent();
+}
+
+bool hasAddress(const ZoneItem& zone)
+{
+    return !zone.url().trimmed().isEmpty();
+}
+} // namespace
+
+ZoneMediaSlot::Kind ZoneMediaSlot::kindOf(const ZoneItem& zone)
+{
+    if (isZoneText(zone))
+        return Text;
+    if (isZoneImage(zone))
+        return Image;
+    if (isZoneWeb(zone))
+        return Web;
+    return Video;
+}
+
+ZoneMediaSlot::ZoneMediaSlot(const ZoneItem& zone, int position, bool withSound, Services services,
+                             QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_zone(zone)
+    , m_identity(zoneSlotKey(zone))
+    , m_position(position)
+    , m_kind(kindOf(zone))
+    , m_withSound(withSound)
+{
+    connect(&m_services.audio, &AudioSettings::effectiveVolumeChanged, this, &ZoneMediaSlot::applyVolume);
+    connect(&m_services.fit, &VideoFitSetting::modeChanged, this, [this] {
+        emit fitChanged();
+        refreshVideoRect();
+    });
+    start();
+}
+
+ZoneMediaSlot::~ZoneMediaSlot()
+{
+    ++m_generation;
+    disconnect(&m_services.audio, nullptr, this, nullptr);
+    releaseOpening();
+    releasePlayer();
+}
+
+void ZoneMediaSlot::start()
+{
+    refreshCard();
+    if (m_kind == Video && hasAddress(m_zone))
+        scheduleLoad();
+}
+
+void ZoneMediaSlot::setInput(const ZoneItem& zone, bool withSound)
+{
+    if (zone.url() == m_zone.url() && zone.type() == m_zone.type()) {
+        // Same content: a new title or custom content is redrawn, the video plays on.
+        if (zone.id() != m_zone.id() || zone.title() != m_zone.title() ||
+            zone.thumbnailUrl() != m_zone.thumbnailUrl() || !sameCustomContent(zone, m_zone)) {
+            m_zone = zone;
+            m_identity = zoneSlotKey(zone);
+            emit inputChanged();
+            emit displayChanged();
+            refreshCard();
+        }
+        setWithSound(withSound);
+        return;
+    }
+    ++m_generation;
+    releaseOpening();
+    releasePlayer();
+    m_ready = false;
+    m_failed = false;
+    m_zone = zone;
+    m_identity = zoneSlotKey(zone);
+    m_kind = kindOf(zone);
+    emit inputChanged();
+    if (withSound != m_withSound) {
+        m_withSound = withSound;
+        emit withSoundChanged();
+    }
+    start();
+    emit displayChanged();
+}
+
+void ZoneMediaSlot::setWithSound(bool withSound)
+{
+    if (withSound == m_withSound)
+        return;
+    m_withSound = withSound;
+    emit withSoundChanged();
+    applyVolume();
+}
+
+double ZoneMediaSlot::volume() const
+{
+    return m_withSound ? m_services.audio.effectiveVolume() : 0.0;
+}
+
+void ZoneMediaSlot::applyVolume()
+{
+    if (m_player && m_ready)
+        m_player->setVolume(volume());
+}
+
+void ZoneMediaSlot::scheduleLoad()
+{
+    ++m_generation;
+    const quint64 generation = m_generation;
+    const int delay = m_services.openDelayMs + m_position * m_services.openStaggerMs;
+    if (delay <= 0) {
+        load(generation);
+        return;
+    }
+    ClockTimer::singleShot(m_services.clock, delay, this, [this, generation] {
+        if (generation == m_generation)
+            load(generation);
+    });
+}
+
+void ZoneMediaSlot::load(quint64 generation)
+{
+    const QString key = m_services.cache.cacheKey(m_zone.url());
+    VideoPlayer* player = nullptr;
+    if (const std::optional<QString> file = m_services.cache.findCachedFile(key)) {
+        player = m_services.players.createFilePlayer(*file, this);
+    } else {
+        // Streamed meanwhile; the next time round it comes from the file.
+        (void)m_services.cache.fetchMedia(key);
+        player = m_services.players.createNetworkPlayer(QUrl(key), this);
+    }
+    m_opening = player;
+    QPointer<VideoPlayer> guard(player);
+    connect(player, &VideoPlayer::initializeFinished, this,
+            [this, guard, key, generation](const QString& error) {
+                if (guard)
+                    onInitialized(guard, key, generation, error);
+            });
+    player->initialize();
+}
+
+void ZoneMediaSlot::onInitialized(VideoPlayer* player, const QString& key, quint64 generation,
+                                  const QString& error)
+{
+    if (player == m_opening)
+        m_opening = nullptr;
+    if (!error.isEmpty()) {
+        player->release();
+        log(QStringLiteral("Error initializing video: ") + error + QStringLiteral(" (URL: ") + key +
+            QStringLiteral(")"));
+        if (generation == m_generation) {
+            m_failed = true;
+            m_ready = false;
+            emit displayChanged();
+        }
+        return;
+    }
+    if (generation != m_generation) {
+        player->release();
+        return;
+    }
+    player->setLooping(true);
+    player->setVolume(volume());
+    player->play();
+    releasePlayer();
+    m_player = player;
+    m_ready = true;
+    m_failed = false;
+    connect(player, &VideoPlayer::stateChanged, this, &ZoneMediaSlot::refreshVideoRect);
+    player->setOutput(m_sink);
+    emit displayChanged();
+    refreshVideoRect();
+}
+
+void ZoneMediaSlot::releasePlayer()
+{
+    if (!m_player)
+        return;
+    VideoPlayer* player = std::exchange(m_player, nullptr);
+    disconnect(player, &VideoPlayer::stateChanged, this, nullptr);
+    player->setOutput(nullptr);
+    player->release();
+    refreshVideoRect();
+}
+
+void ZoneMediaSlot::releaseOpening()
+{
+    if (VideoPlayer* player = m_opening.data()) {
+        m_opening = nullptr;
+        player->release();
+    }
+}
+
+void ZoneMediaSlot::refreshCard()
+{
+    const ItemViewRequest request = m_kind == Text ? cardRequest(m_zone) : ItemViewRequest();
+    if (m_card && m_kind == Text && m_card->identity() == request.identity) {
+        // New texts and colours; the card's clock runs on.
+        m_card->update(request);
+        return;
+    }
+    ItemView* card = m_kind == Text && m_services.textCards ? m_services.textCards(request, this) : nullptr;
+    ItemView* previous = std::exchange(m_card, card);
+    if (previous == m_card)
+        return;
+    emit cardChanged();
+    if (previous) {
+        previous->markDiscarded();
+        // Deferred: its drawing is torn down by the change first.
+        previous->deleteLater();
+    }
+}
+
+VideoFitMode::Value ZoneMediaSlot::fit() const
+{
+    return m_services.fit.mode();
+}
+
+QString ZoneMediaSlot::imageErrorMessage()
+{
+    return QStringLiteral("تعذر تحميل الصورة");
+}
+
+QString ZoneMediaSlot::videoErrorMessage() const
+{
+    return m_zone.title().trimmed().isEmpty() ? QStringLiteral("تعذر تشغيل المقطع") : m_zone.title();
+}
+
+QString ZoneMediaSlot::thumbnailUrl() const
+{
+    if (m_kind != Video || m_ready || m_failed || !hasUsableThumbnail(m_zone))
+        return QString();
+    return m_zone.thumbnailUrl();
+}
+
+void ZoneMediaSlot::markDiscarded()
+{
+    if (m_discarded)
+        return;
+    m_discarded = true;
+    emit discardedChanged();
+}
+
+void ZoneMediaSlot::refreshVideoRect()
+{
+    const QSize natural = m_player ? m_player->naturalSize() : QSize();
+    const QRectF rect = VideoFitLayout::videoRect(natural, m_viewSize, m_services.fit.mode());
+    if (rect != m_videoRect) {
+        m_videoRect = rect;
+        emit videoRectChanged();
+    }
+}
+
+void ZoneMediaSlot::setViewSize(const QSizeF& size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    emit viewSizeChanged();
+    refreshVideoRect();
+}
+
+QObject* ZoneMediaSlot::videoSinkObject() const
+{
+    return m_sink;
+}
+
+void ZoneMediaSlot::setVideoSinkObject(QObject* sink)
+{
+    setVideoSink(qobject_cast<QVideoSink*>(sink));
+}
+
+void ZoneMediaSlot::setVideoSink(QVideoSink* sink)
+{
+    if (sink == m_sink)
+        return;
+    m_sink = sink;
+    if (m_player)
+        m_player->setOutput(m_sink);
+    emit videoSinkChanged();
+}

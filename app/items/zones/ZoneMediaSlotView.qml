@@ -1,0 +1,115 @@
+import QtQuick
+import Velquor
+
+// One zone's content, filling its slot on black: the announcement card of a text zone, the picture of
+// an image zone, or the video of a video zone (its thumbnail until it is open, the error view when it
+// cannot be). What is shown and where the video lies is decided by the slot; the video output is
+// borrowed from the window's pool and handed back as soon as the slot is discarded. Parts that a zone
+// does not show are not made at all (a repeater over nothing or the one object they draw).
+Rectangle {
+    id: root
+
+    required property ZoneMediaSlot slot
+
+    color: "black"
+    clip: true
+
+    Binding {
+        target: root.slot
+        property: "viewSize"
+        value: Qt.size(root.width, root.height)
+    }
+    Binding {
+        target: root.slot
+        property: "videoSink"
+        value: surface.videoSink
+    }
+
+    // The card draws itself with its own view, as it does full screen.
+    Repeater {
+        model: root.slot.card ? [root.slot.card] : []
+
+        Loader {
+            id: card
+
+            required property ItemView modelData
+
+            anchors.fill: parent
+            Component.onCompleted: card.setSource(card.modelData.viewUrl, { view: card.modelData })
+        }
+    }
+
+    Repeater {
+        model: root.slot.kind === ZoneMediaSlot.Image ? [root.slot] : []
+
+        ZoneImageView {
+            required property ZoneMediaSlot modelData
+
+            anchors.fill: parent
+            slot: modelData
+        }
+    }
+
+    // Web pages arrive with their view; meanwhile the zone keeps a quiet face.
+    Repeater {
+        model: root.slot.kind === ZoneMediaSlot.Web ? [root.slot] : []
+
+        Rectangle {
+            id: face
+
+            required property ZoneMediaSlot modelData
+
+            anchors.fill: parent
+            color: "#020617"
+
+            Text {
+                anchors.centerIn: parent
+                text: face.modelData.webCaption
+                color: Qt.rgba(1, 1, 1, 0.24)
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                Accessible.role: Accessible.StaticText
+                Accessible.name: face.modelData.webCaption
+            }
+        }
+    }
+
+    Repeater {
+        model: root.slot.thumbnailUrl !== "" ? [root.slot] : []
+
+        SignageNetworkImage {
+            required property ZoneMediaSlot modelData
+
+            anchors.fill: parent
+            services: modelData.images
+            url: modelData.thumbnailUrl
+            fit: modelData.thumbnailFit
+            errorView: Component {
+                Rectangle { color: "black" }
+            }
+        }
+    }
+
+    VideoSurface {
+        id: surface
+
+        active: root.slot.kind === ZoneMediaSlot.Video && !root.slot.discarded
+        visible: root.slot.showsVideo
+        x: root.slot.videoRect.x
+        y: root.slot.videoRect.y
+        width: root.slot.videoRect.width
+        height: root.slot.videoRect.height
+    }
+
+    Repeater {
+        model: root.slot.failed ? [root.slot] : []
+
+        ZoneErrorView {
+            required property ZoneMediaSlot modelData
+
+            anchors.fill: parent
+            message: modelData.videoErrorMessage
+            url: modelData.url
+        }
+    }
+}
