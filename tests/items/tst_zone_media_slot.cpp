@@ -117,16 +117,21 @@ private slots:
         const ZoneMediaSlot::Services services = rig.zoneServices(300, 150);
         ZoneMediaSlot first(videoZone(1, rig.mediaUrl(u"a.mp4"_s)), 0, true, services);
         ZoneMediaSlot third(videoZone(3, rig.mediaUrl(u"c.mp4"_s)), 2, false, services);
+        // Neither a player nor a video output is taken before the zone's turn.
         QVERIFY(rig.fakePlayers.isEmpty());
         rig.platform.clock.advanceBy(299);
         QVERIFY(rig.fakePlayers.isEmpty());
+        QVERIFY(!first.wantsOutput());
         rig.platform.clock.advanceBy(1);
         QCOMPARE(rig.fakePlayers.size(), 1);
+        QVERIFY(first.wantsOutput());
+        QVERIFY(!third.wantsOutput());
         QCOMPARE(first.player(), nullptr);
         rig.platform.clock.advanceBy(299);
         QCOMPARE(rig.fakePlayers.size(), 1);
         rig.platform.clock.advanceBy(1);
         QCOMPARE(rig.fakePlayers.size(), 2);
+        QVERIFY(third.wantsOutput());
     }
 
     void aSlotGoneBeforeItsOpenOpensNothing()

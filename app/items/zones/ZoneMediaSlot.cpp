@@ -110,6 +110,7 @@ void ZoneMediaSlot::setInput(const ZoneItem& zone, bool withSound)
     ++m_generation;
     releaseOpening();
     releasePlayer();
+    setWantsOutput(false);
     m_ready = false;
     m_failed = false;
     m_zone = zone;
@@ -161,6 +162,7 @@ void ZoneMediaSlot::scheduleLoad()
 
 void ZoneMediaSlot::load(quint64 generation)
 {
+    setWantsOutput(true);
     const QString key = m_services.cache.cacheKey(m_zone.url());
     VideoPlayer* player = nullptr;
     if (const std::optional<QString> file = m_services.cache.findCachedFile(key)) {
@@ -272,6 +274,14 @@ QString ZoneMediaSlot::thumbnailUrl() const
     if (m_kind != Video || m_ready || m_failed || !hasUsableThumbnail(m_zone))
         return QString();
     return m_zone.thumbnailUrl();
+}
+
+void ZoneMediaSlot::setWantsOutput(bool wants)
+{
+    if (wants == m_wantsOutput)
+        return;
+    m_wantsOutput = wants;
+    emit wantsOutputChanged();
 }
 
 void ZoneMediaSlot::markDiscarded()

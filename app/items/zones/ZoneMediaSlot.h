@@ -55,6 +55,7 @@ class ZoneMediaSlot : public QObject {
     Q_PROPERTY(bool failed READ isFailed NOTIFY displayChanged)
     Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY displayChanged)
     Q_PROPERTY(QRectF videoRect READ videoRect NOTIFY videoRectChanged)
+    Q_PROPERTY(bool wantsOutput READ wantsOutput NOTIFY wantsOutputChanged)
     Q_PROPERTY(bool discarded READ isDiscarded NOTIFY discardedChanged)
     // Set by the view: the size of its box and the sink of its video output.
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
@@ -122,6 +123,10 @@ public:
     // The volume the zone's video plays at: the effective volume with the sound, otherwise 0.
     [[nodiscard]] double volume() const;
 
+    // The zone's drawing holds a video output from the moment its video begins to open: taking an
+    // output can cost the UI thread as much as opening the player, so it waits for the same turn.
+    [[nodiscard]] bool wantsOutput() const { return m_wantsOutput; }
+
     // The layout lets go of the slot: its drawing hands back the video output while still on screen.
     [[nodiscard]] bool isDiscarded() const { return m_discarded; }
     void markDiscarded();
@@ -139,6 +144,7 @@ signals:
     void cardChanged();
     void displayChanged();
     void videoRectChanged();
+    void wantsOutputChanged();
     void discardedChanged();
     void viewSizeChanged();
     void videoSinkChanged();
@@ -151,6 +157,7 @@ private:
     void applyVolume();
     void releasePlayer();
     void releaseOpening();
+    void setWantsOutput(bool wants);
     void refreshCard();
     void refreshVideoRect();
 
@@ -168,6 +175,7 @@ private:
     bool m_ready = false;
     bool m_failed = false;
     quint64 m_generation = 0;
+    bool m_wantsOutput = false;
     bool m_discarded = false;
 
     QSizeF m_viewSize;

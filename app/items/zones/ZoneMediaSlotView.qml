@@ -4,7 +4,8 @@ import Velquor
 // One zone's content, filling its slot on black: the announcement card of a text zone, the picture of
 // an image zone, or the video of a video zone (its thumbnail until it is open, the error view when it
 // cannot be). What is shown and where the video lies is decided by the slot; the video output is
-// borrowed from the window's pool and handed back as soon as the slot is discarded. Parts that a zone
+// borrowed from the window's pool when the video begins to open and handed back as soon as the slot is
+// discarded. Parts that a zone
 // does not show are not made at all (a repeater over nothing or the one object they draw).
 Rectangle {
     id: root
@@ -93,7 +94,7 @@ Rectangle {
     VideoSurface {
         id: surface
 
-        active: root.slot.kind === ZoneMediaSlot.Video && !root.slot.discarded
+        active: root.slot.wantsOutput && !root.slot.discarded
         visible: root.slot.showsVideo
         x: root.slot.videoRect.x
         y: root.slot.videoRect.y

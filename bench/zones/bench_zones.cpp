@@ -1,0 +1,473 @@
+// Split-screen benchmark: the player's own MultiZoneLayout with four 720p video zones from the media
+// cache, drawn at 1920x1080 on the OpenGL scene graph. Prints
+//   - per opening of the split screen: the time until every zone shows its video, the longest time the
+//     UI thread was held (gap between ticks of a 5 ms timer) and the longest gap between two frames on
+//     screen, for a cold window (video outputs made) and warm ones (outputs taken from the pool), with
+//     the zones' opening spread out as the player does and, for comparison, all at once;
+//   - then, with the four zones playing for --seconds: the CPU share (of one core), the proportional set
+//     size (PSS) of the process, the frames each zone receives per second and the frames the window
+//     puts on screen per second, and how late the UI thread's timer ticks come.
+//
+// Run it through bench/zones/run.sh, which makes the clips and gives it a display and a sound sink.
+#include "FakePreferenceStore.h"
+#include "adapters/SystemClock.h"
+#include "cache/CacheFileName.h"
+#include "cache/MediaCache.h"
+#include "items/zones/MultiZoneLayout.h"
+#include "media/image/ImageServices.h"
+#include "media/video/MediaVideoPlayerFactory.h"
+#include "media/video/VideoOutputPool.h"
+#include "media/video/VideoPlayer.h"
+#include "model/ZoneSet.h"
+#include "state/AudioSettings.h"
+#include "state/VideoFitSetting.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QPropertyAnimation>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+qint64 nowNs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.nsecsElapsed();
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// One line of /proc/self/smaps_rollup ("Pss:", "Rss:"), in MiB.
+double rollupMiB(const char* field)
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    // Files below /proc say they are empty: read until the end instead of asking for the size.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').value(0).toDouble() /
+                   1024.0;
+    }
+    return 0;
+}
+
+double percentile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+}
+
+// How the UI thread and the screen keep up: ticks of a 5 ms timer on the UI thread, and the times of
+// the window's buffer swaps (taken on the render thread).
+class Pulse : public QObject {
+public:
+    static constexpr int kTickMs = 5;
+
+    explicit Pulse(QQuickWindow& window)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = nowNs();
+            if (m_lastTick > 0)
+                m_tickGaps.push_back(static_cast<double>(now - m_lastTick) / 1e6);
+            m_lastTick = now;
+        });
+        connect(
+            &window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                const qint64 now = nowNs();
+                QMutexLocker lock(&m_mutex);
+                if (m_lastSwap > 0)
+                    m_swapGaps.push_back(static_cast<double>(now - m_lastSwap) / 1e6);
+                m_lastSwap = now;
+                ++m_swaps;
+            },
+            Qt::DirectConnection);
+        m_timer.start(kTickMs);
+    }
+
+    void reset()
+    {
+        m_tickGaps.clear();
+        m_lastTick = 0;
+        QMutexLocker lock(&m_mutex);
+        m_swapGaps.clear();
+        m_lastSwap = 0;
+        m_swaps = 0;
+    }
+    [[nodiscard]] std::vector<double> tickGaps() const { return m_tickGaps; }
+    [[nodiscard]] std::vector<double> swapGaps()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_swapGaps;
+    }
+    [[nodiscard]] int swaps()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_swaps;
+    }
+
+private:
+    QTimer m_timer;
+    std::vector<double> m_tickGaps;
+    qint64 m_lastTick = 0;
+    QMutex m_mutex;
+    std::vector<double> m_swapGaps;
+    qint64 m_lastSwap = 0;
+    int m_swaps = 0;
+};
+
+// What the player gives its split screens, with the clips already in a media cache of their own.
+struct Rig {
+    Rig(const QStringList& clips, int zoneCount)
+        : audio(preferences)
+        , fit(preferences)
+        , cache(clock, MediaCache::Sources{[] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}})
+        , players(clock)
+        , images(cache, clock)
+    {
+        cache.setStorageLocations(
+            {dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp"))});
+        cache.ensureReady();
+        for (const QString& clip : clips.mid(0, zoneCount)) {
+            const QString url = QStringLiteral("http://127.0.0.1:9/media/") + QFileInfo(clip).fileName();
+            QFile::copy(clip, QDir(cache.directory()).filePath(cacheFileName(cache.cacheKey(url), false)));
+            urls.append(url);
+        }
+        // The zone with the sound plays into the null sink like the others.
+        audio.setVolume(0.5);
+    }
+
+    ZoneMediaSlot::Services services(int openDelayMs, int staggerMs)
+    {
+        return ZoneMediaSlot::Services{.cache = cache,
+                                       .players = players,
+                                       .audio = audio,
+                                       .fit = fit,
+                                       .clock = clock,
+                                       .images = &images,
+                                       .openDelayMs = openDelayMs,
+                                       .openStaggerMs = staggerMs,
+                                       .textCards = {}};
+    }
+
+    ZoneSet zones() const
+    {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (qsizetype i = 0; i < urls.size(); ++i)
+            list.push_back({{"id", i + 1},
+                            {"title", "Zone " + std::to_string(i + 1)},
+                            {"type", "video"},
+                            {"url", urls.at(i).toStdString()}});
+        const nlohmann::ordered_json item{{"id", 1},
+                                          {"custom_content", {{"layout", "split_4_grid"}, {"zones", list}}}};
+        return parseZoneSet(item, QString());
+    }
+
+    QTemporaryDir dir;
+    SystemClock clock;
+    FakePreferenceStore preferences;
+    AudioSettings audio;
+    VideoFitSetting fit;
+    MediaCache cache;
+    MediaVideoPlayerFactory players;
+    ImageServices images;
+    QStringList urls;
+};
+
+class Bench : public QObject {
+public:
+    Bench(QQuickView& window, Rig& rig)
+        : m_window(window)
+        , m_rig(rig)
+        , m_pulse(window)
+        , m_component(window.engine(),
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velquor/items/zones/MultiZoneLayoutView.qml")))
+    {
+        if (m_component.isError())
+            std::fprintf(stderr, "%s\n", qPrintable(m_component.errorString()));
+    }
+
+    // Shows the split screen; `then` runs once every zone shows its video.
+    void open(int openDelayMs, int staggerMs, const char* label, std::function<void()> then)
+    {
+        m_pulse.reset();
+        const int outputsBefore = VideoOutputPool::of(m_window).createdCount();
+        const qint64 startNs = nowNs();
+        m_view = std::make_unique<MultiZoneLayout>(QStringLiteral("split_1"), m_rig.zones(),
+                                                   m_rig.services(openDelayMs, staggerMs));
+        QObject* object = m_component.createWithInitialProperties(
+            {{QStringLiteral("view"), QVariant::fromValue<QObject*>(m_view.get())}});
+        m_item.reset(qobject_cast<QQuickItem*>(object));
+        if (!m_item) {
+            std::fprintf(stderr, "%s\n", qPrintable(m_component.errorString()));
+            QCoreApplication::exit(2);
+            return;
+        }
+        m_item->setParentItem(m_window.contentItem());
+        m_item->setSize(m_window.size());
+        m_item->setZ(-1);
+        // The split screen fades in as the player's cross-fade does, with something turning beside it,
+        // so the window has a frame to draw all through the opening and a late one shows.
+        m_item->setOpacity(0);
+        auto* fade = new QPropertyAnimation(m_item.get(), "opacity", m_item.get());
+        fade->setDuration(250);
+        fade->setEndValue(1.0);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        setSpinning(true);
+        const double builtMs = static_cast<double>(nowNs() - startNs) / 1e6;
+        waitForVideos(startNs, [this, startNs, builtMs, label, outputsBefore, then] {
+            const double allMs = static_cast<double>(nowNs() - startNs) / 1e6;
+            const std::vector<double> ticks = m_pulse.tickGaps();
+            const std::vector<double> swaps = m_pulse.swapGaps();
+            const auto longTicks =
+                std::count_if(ticks.begin(), ticks.end(), [](double gap) { return gap > 50; });
+            std::printf(
+                "open %-28s all zones showing after %6.0f ms (view built in %5.1f ms); UI thread held "
+                "at most %5.1f ms, %2ld holds over 50 ms; longest gap between frames %5.1f ms; video "
+                "outputs made %d\n",
+                label, allMs, builtMs, ticks.empty() ? builtMs : std::max(builtMs, percentile(ticks, 1)),
+                static_cast<long>(longTicks), percentile(swaps, 1),
+                VideoOutputPool::of(m_window).createdCount() - outputsBefore);
+            std::fflush(stdout);
+            setSpinning(false);
+            then();
+        });
+    }
+
+    void close()
+    {
+        // As the content layer does: marked first, so the outputs go back to the pool.
+        if (m_view)
+            m_view->markDiscarded();
+        m_item.reset();
+        m_view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The zones play for `seconds`; prints what it cost.
+    void steady(int seconds, std::function<void()> then)
+    {
+        const QList<ZoneMediaSlot*> zones = videoZones();
+        auto frames = std::make_shared<std::vector<int>>(zones.size(), 0);
+        for (qsizetype i = 0; i < zones.size(); ++i) {
+            auto* sink = qobject_cast<QVideoSink*>(zones.at(i)->videoSinkObject());
+            connect(sink, &QVideoSink::videoFrameChanged, this, [frames, i](const QVideoFrame& frame) {
+                if (frame.isValid())
+                    ++(*frames)[static_cast<size_t>(i)];
+            });
+        }
+        const double cpu0 = cpuSeconds();
+        const qint64 t0 = nowNs();
+        m_pulse.reset();
+        auto pssMax = std::make_shared<double>(0);
+        auto sampler = std::make_shared<QTimer>();
+        connect(sampler.get(), &QTimer::timeout, this,
+                [pssMax] { *pssMax = std::max(*pssMax, rollupMiB("Pss:")); });
+        sampler->start(1000);
+        QTimer::singleShot(seconds * 1000, this, [this, zones, frames, cpu0, t0, sampler, pssMax, then] {
+            sampler->stop();
+            const double wall = static_cast<double>(nowNs() - t0) / 1e9;
+            const double cpu = cpuSeconds() - cpu0;
+            const std::vector<double> ticks = m_pulse.tickGaps();
+            std::printf("steady: %lld zones playing for %.1f s: CPU %.0f %% of one core; PSS %.1f MiB at the "
+                        "end (max %.1f), RSS %.1f MiB; players alive %d\n",
+                        static_cast<long long>(zones.size()), wall, 100.0 * cpu / wall, rollupMiB("Pss:"),
+                        *pssMax, rollupMiB("Rss:"), VideoPlayer::liveCount());
+            for (size_t i = 0; i < frames->size(); ++i)
+                std::printf("  zone %zu: %.1f frames/s into its output\n", i + 1, (*frames)[i] / wall);
+            std::printf("  window: %.1f frames/s on screen; longest gap between frames %.1f ms\n",
+                        m_pulse.swaps() / wall, percentile(m_pulse.swapGaps(), 1));
+            std::printf("  UI thread 5 ms timer: gap median %.1f, p99 %.1f, max %.1f ms\n",
+                        percentile(ticks, 0.5), percentile(ticks, 0.99), percentile(ticks, 1));
+            std::fflush(stdout);
+            for (ZoneMediaSlot* zone : zones)
+                disconnect(qobject_cast<QVideoSink*>(zone->videoSinkObject()), nullptr, this, nullptr);
+            then();
+        });
+    }
+
+private:
+    [[nodiscard]] QList<ZoneMediaSlot*> videoZones() const
+    {
+        QList<ZoneMediaSlot*> zones;
+        for (const ZoneCell* cell : m_view->cells()) {
+            if (cell->slot())
+                zones.append(cell->slot());
+        }
+        return zones;
+    }
+
+    void setSpinning(bool spinning)
+    {
+        if (QObject* spinner = m_window.rootObject()->findChild<QObject*>(QStringLiteral("spinner")))
+            spinner->setProperty("running", spinning);
+    }
+
+    void waitForVideos(qint64 startNs, std::function<void()> then)
+    {
+        const QList<ZoneMediaSlot*> zones = videoZones();
+        if (std::all_of(zones.begin(), zones.end(),
+                        [](const ZoneMediaSlot* zone) { return zone->showsVideo(); })) {
+            then();
+            return;
+        }
+        if (nowNs() - startNs > 20'000'000'000LL) {
+            std::printf("not every zone showed its video within 20 s\n");
+            then();
+            return;
+        }
+        QTimer::singleShot(2, this, [this, startNs, then] { waitForVideos(startNs, then); });
+    }
+
+    QQuickView& m_window;
+    Rig& m_rig;
+    Pulse m_pulse;
+    QQmlComponent m_component;
+    std::unique_ptr<MultiZoneLayout> m_view;
+    std::unique_ptr<QQuickItem> m_item;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    MediaVideoPlayerFactory::tuneProcessAllocator();
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("media"), QStringLiteral("Directory holding zone-720p-1.mp4 .. -4.mp4"),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Length of the steady run"),
+                      QStringLiteral("s"), QStringLiteral("60")});
+    parser.addOption({QStringLiteral("zones"), QStringLiteral("Video zones in the grid (1 to 4)"),
+                      QStringLiteral("n"), QStringLiteral("4")});
+    parser.addOption({QStringLiteral("opens"), QStringLiteral("Warm openings per way of opening"),
+                      QStringLiteral("n"), QStringLiteral("5")});
+    parser.process(app);
+
+    const QDir media(parser.value(QStringLiteral("media")));
+    QStringList clips;
+    for (int i = 1; i <= 4; ++i)
+        clips << media.filePath(QStringLiteral("zone-720p-%1.mp4").arg(i));
+    for (const QString& clip : clips) {
+        if (!QFile::exists(clip)) {
+            std::fprintf(stderr, "missing %s: run bench/zones/run.sh\n", qPrintable(clip));
+            return 2;
+        }
+    }
+    if (QFile loadavg(QStringLiteral("/proc/loadavg")); loadavg.open(QIODevice::ReadOnly))
+        std::printf("load average at start: %s", loadavg.readAll().constData());
+    std::printf("backend: %s, scene graph: %s\n",
+                qEnvironmentVariableIsSet("QT_MEDIA_BACKEND") ? qgetenv("QT_MEDIA_BACKEND").constData()
+                                                              : "default (gstreamer)",
+                qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ? qgetenv("QT_QUICK_BACKEND").constData()
+                                                              : "default");
+
+    QQuickView window;
+    // Qt 6.4 does not look below qrc:/qt/qml by itself; the module's qmldir lives there.
+    window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    window.setColor(Qt::black);
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.setGeometry(0, 0, 1920, 1080);
+    QQmlComponent scene(window.engine());
+    scene.setData("import QtQuick\n"
+                  "Item {\n"
+                  "    Rectangle {\n"
+                  "        objectName: \"spinner\"\n"
+                  "        property alias running: turn.running\n"
+                  "        x: 40; y: 40; width: 48; height: 48; color: \"#536DFE\"; visible: running\n"
+                  "        RotationAnimation on rotation { id: turn; running: false; from: 0; to: 360;\n"
+                  "            duration: 1000; loops: Animation.Infinite }\n"
+                  "    }\n"
+                  "}\n",
+                  QUrl());
+    QObject* root = scene.create();
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(scene.errorString()));
+        return 2;
+    }
+    window.setContent(QUrl(), &scene, root);
+    window.show();
+
+    const int zoneCount = std::clamp(parser.value(QStringLiteral("zones")).toInt(), 1, 4);
+    std::printf("video zones: %d of 720p, 30 frames/s\n", zoneCount);
+    Rig rig(clips, zoneCount);
+    Bench bench(window, rig);
+    const int seconds = parser.value(QStringLiteral("seconds")).toInt();
+    const int opens = parser.value(QStringLiteral("opens")).toInt();
+
+    // The steps, in order: the first opening meets a cold window; the rest find the outputs pooled.
+    struct Step {
+        int delay;
+        int stagger;
+        const char* label;
+    };
+    std::vector<Step> steps{
+        {MultiZoneLayout::kFirstOpenDelayMs, MultiZoneLayout::kOpenStaggerMs, "cold, spread out"}};
+    for (int i = 0; i < opens; ++i)
+        steps.push_back(
+            {MultiZoneLayout::kFirstOpenDelayMs, MultiZoneLayout::kOpenStaggerMs, "warm, spread out"});
+    for (int i = 0; i < opens; ++i)
+        steps.push_back({0, 0, "warm, all at once"});
+    auto index = std::make_shared<size_t>(0);
+    std::function<void()> next;
+    next = [&] {
+        if (*index == steps.size()) {
+            bench.open(MultiZoneLayout::kFirstOpenDelayMs, MultiZoneLayout::kOpenStaggerMs,
+                       "for the steady run", [&] {
+                           // Past the openings' own work before measuring.
+                           QTimer::singleShot(2000, &app, [&] {
+                               bench.steady(seconds, [&] {
+                                   bench.close();
+                                   QCoreApplication::quit();
+                               });
+                           });
+                       });
+            return;
+        }
+        const Step step = steps[(*index)++];
+        bench.open(step.delay, step.stagger, step.label, [&] {
+            QTimer::singleShot(1500, &app, [&] {
+                bench.close();
+                QTimer::singleShot(500, &app, [&] { next(); });
+            });
+        });
+    };
+    QTimer::singleShot(1000, &app, [&] { next(); });
+    return QCoreApplication::exec();
+}
