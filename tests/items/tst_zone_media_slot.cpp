@@ -6,6 +6,7 @@
 #include "VideoTestRig.h"
 #include "items/announcement/AnnouncementCard.h"
 #include "items/zones/ZoneMediaSlot.h"
+#include "media/video/PlaybackWatch.h"
 #include "model/ZoneItem.h"
 
 #include <QSignalSpy>
@@ -230,6 +231,63 @@ private slots:
         QCOMPARE(slot.thumbnailUrl(), expected);
         rig.fakePlayers.last()->finishInitialize();
         QCOMPARE(slot.thumbnailUrl(), QString());
+    }
+
+    void aVideoThatStopsIsOpenedAgain_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("reopenSucceeds");
+        QTest::newRow("frozen picture, reopened") << QString() << true;
+        QTest::newRow("player gives up, reopened") << u"Internal data stream error."_s << true;
+        QTest::newRow("frozen picture, the file is gone") << QString() << false;
+    }
+    void aVideoThatStopsIsOpenedAgain()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, reopenSucceeds);
+        LogCapture log;
+        VideoTestRig rig;
+        rig.audio.setVolume(0.4);
+        const QString url = rig.mediaUrl(u"stall.mp4"_s);
+        const QString path = rig.placeInCache(url);
+        ZoneMediaSlot slot(videoZone(1, url), 0, true, rig.zoneServices());
+        QPointer<FakeVideoPlayer> first = rig.fakePlayers.last();
+        first->finishInitialize({}, 20000);
+        for (int i = 0; i < 8; ++i) {
+            rig.platform.clock.advanceBy(250);
+            first->moveTo(first->position + 250);
+        }
+        if (failure.isEmpty()) {
+            rig.platform.clock.advanceBy(PlaybackWatch::kStallMs - 1);
+            QCOMPARE(rig.fakePlayers.size(), 1);
+            rig.platform.clock.advanceBy(PlaybackWatch::kCheckIntervalMs + 1);
+        } else {
+            first->failPlayback(failure);
+        }
+        QCOMPARE(rig.fakePlayers.size(), 2);
+        const QString reason = failure.isEmpty() ? u"no progress for 4 s"_s : failure;
+        QCOMPARE(log.linesContaining(u"[ZoneMediaSlot]"_s),
+                 QStringList{u"[ZoneMediaSlot] Video stopped ("_s + reason + u"), reopening: "_s + url});
+        // Opened again from the same file; the last picture stays until the new player is open.
+        QPointer<FakeVideoPlayer> second = rig.fakePlayers.last();
+        QCOMPARE(second->source, QUrl::fromLocalFile(path));
+        QCOMPARE(slot.player(), first.data());
+        QVERIFY(slot.showsVideo());
+
+        second->finishInitialize(reopenSucceeds ? QString() : u"Resource not found."_s, 20000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        if (reopenSucceeds) {
+            QCOMPARE(slot.player(), second.data());
+            QVERIFY(second->playing);
+            QCOMPARE(second->currentVolume, 0.4);
+            QVERIFY(!slot.isFailed());
+        } else {
+            QVERIFY(!second);
+            QCOMPARE(slot.player(), nullptr);
+            QVERIFY(slot.isFailed());
+            QVERIFY(!slot.showsVideo());
+        }
     }
 
     void onlyAnotherAddressOrTypeStartsTheZoneOver()

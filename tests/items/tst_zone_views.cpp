@@ -44,12 +44,14 @@ Json pictureZone(int id, const char* title, const char* name)
 {
     return {{"id", id}, {"title", title}, {"type", "image"}, {"url", std::string("/media/") + name}};
 }
+// A card of 2 s, so that a second on the test's clock shows it moved in, with its bar half full.
 Json textZone(int id, const char* title, const char* body, const char* colour, const char* icon)
 {
-    return {{"id", id},
-            {"title", title},
-            {"type", "text"},
-            {"custom_content", {{"body", body}, {"background_color", colour}, {"icon", icon}}}};
+    return {
+        {"id", id},
+        {"title", title},
+        {"type", "text"},
+        {"custom_content", {{"body", body}, {"background_color", colour}, {"icon", icon}, {"duration", 2}}}};
 }
 Json split(const char* layout, Json zones)
 {
@@ -308,8 +310,9 @@ private:
         }
         for (SignageNetworkImage* picture : itemsOf<SignageNetworkImage>())
             QTRY_COMPARE_WITH_TIMEOUT(picture->status(), SignageNetworkImage::Status::Ready, 20000);
-        // The pictures fade in and the cards animate in over their first moments.
-        m_rig->platform.clock.advanceBy(5000);
+        // The pictures fade in and the cards animate in over their first moments. The test's clock moves
+        // less than the videos' stall watch waits, since the real players move on real time.
+        m_rig->platform.clock.advanceBy(1000);
         QTest::qWait(1200);
     }
 

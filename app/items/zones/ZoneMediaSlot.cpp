@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "items/ItemView.h"
 #include "items/ItemViewRequest.h"
+#include "media/video/PlaybackWatch.h"
 #include "media/video/VideoFitLayout.h"
 #include "media/video/VideoPlayer.h"
 #include "media/video/VideoPlayerFactory.h"
@@ -68,7 +69,9 @@ ZoneMediaSlot::ZoneMediaSlot(const ZoneItem& zone, int position, bool withSound,
     , m_position(position)
     , m_kind(kindOf(zone))
     , m_withSound(withSound)
+    , m_watch(new PlaybackWatch(services.clock, this))
 {
+    connect(m_watch, &PlaybackWatch::playbackStopped, this, &ZoneMediaSlot::onPlaybackStopped);
     connect(&m_services.audio, &AudioSettings::effectiveVolumeChanged, this, &ZoneMediaSlot::applyVolume);
     connect(&m_services.fit, &VideoFitSetting::modeChanged, this, [this] {
         emit fitChanged();
@@ -192,6 +195,8 @@ void ZoneMediaSlot::onInitialized(VideoPlayer* player, const QString& key, quint
         log(QStringLiteral("Error initializing video: ") + error + QStringLiteral(" (URL: ") + key +
             QStringLiteral(")"));
         if (generation == m_generation) {
+            // A reopened video that fails lets its frozen picture go as well.
+            releasePlayer();
             m_failed = true;
             m_ready = false;
             emit displayChanged();
@@ -211,8 +216,18 @@ void ZoneMediaSlot::onInitialized(VideoPlayer* player, const QString& key, quint
     m_failed = false;
     connect(player, &VideoPlayer::stateChanged, this, &ZoneMediaSlot::refreshVideoRect);
     player->setOutput(m_sink);
+    m_watch->watch(player);
     emit displayChanged();
     refreshVideoRect();
+}
+
+void ZoneMediaSlot::onPlaybackStopped(const QString& reason)
+{
+    log(QStringLiteral("Video stopped (") + reason + QStringLiteral("), reopening: ") +
+        m_services.cache.cacheKey(m_zone.url()));
+    // The zone's turn to open came long ago: at once, with the old picture shown meanwhile.
+    ++m_generation;
+    load(m_generation);
 }
 
 void ZoneMediaSlot::releasePlayer()
@@ -221,6 +236,8 @@ void ZoneMediaSlot::releasePlayer()
         return;
     VideoPlayer* player = std::exchange(m_player, nullptr);
     disconnect(player, &VideoPlayer::stateChanged, this, nullptr);
+    if (m_watch->watched() == player)
+        m_watch->stop();
     player->setOutput(nullptr);
     player->release();
     refreshVideoRect();

@@ -18,6 +18,7 @@ class Clock;
 class ImageServices;
 class ItemView;
 class MediaCache;
+class PlaybackWatch;
 class QVideoSink;
 class VideoPlayer;
 class VideoPlayerFactory;
@@ -26,8 +27,10 @@ class VideoPlayerFactory;
 // picture through SignageNetworkImage, a web page, or a video. A video plays from the media cache's
 // file, or streams while the cache downloads it; it loops, plays aloud only while the zone has the
 // sound, shows the zone's thumbnail until it is open, and shows the slot's error view when it cannot be
-// opened (until the zone's address or type changes). Every asynchronous step carries the load's
-// generation; a stale result releases its player. Log tag "[ZoneMediaSlot]".
+// opened (until the zone's address or type changes). A video that stops moving, or whose player gives
+// up, is opened again at once, as full-screen videos are; its last picture stays until then. Every
+// asynchronous step carries the load's generation; a stale result releases its player. Log tag
+// "[ZoneMediaSlot]".
 //
 // Opening a player holds the UI thread for tens of milliseconds, and a split screen opens up to four at
 // once just as it fades in: each slot waits openDelayMs plus its position times openStaggerMs before it
@@ -154,6 +157,7 @@ private:
     void scheduleLoad();
     void load(quint64 generation);
     void onInitialized(VideoPlayer* player, const QString& key, quint64 generation, const QString& error);
+    void onPlaybackStopped(const QString& reason);
     void applyVolume();
     void releasePlayer();
     void releaseOpening();
@@ -172,6 +176,7 @@ private:
     VideoPlayer* m_player = nullptr;
     // The player being opened for the current load, let go at once when the zone changes.
     QPointer<VideoPlayer> m_opening;
+    PlaybackWatch* m_watch;
     bool m_ready = false;
     bool m_failed = false;
     quint64 m_generation = 0;
