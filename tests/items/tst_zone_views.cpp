@@ -205,6 +205,27 @@ private slots:
         QVERIFY(hasText(m_rig->mediaUrl(u"bad-not-video.mp4"_s)));
     }
 
+    void aVideoZoneShowsItsThumbnailUntilItOpens()
+    {
+        // The videos' turn to open does not come during the test: the zones stay as they load.
+        Json first = videoZone(1, "مع صورة مصغرة", "clip-720p.mp4");
+        first["thumbnail_url"] = "/media/thumb/1";
+        Json second = videoZone(2, "بلا صورة مصغرة", "clip-480p.mp4");
+        second["thumbnail_url"] = "/stream/2/poster.jpg";
+        m_rig->simulator.addFile(u"/media/thumb/1"_s,
+                                 SampleContent::generatedImage(2, QSize(640, 360), "JPEG"), "image/jpeg");
+        show(split("two_columns", {first, second}), 600000);
+        const QList<SignageNetworkImage*> thumbnails = itemsOf<SignageNetworkImage>();
+        QCOMPARE(thumbnails.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnails.first()->status(), SignageNetworkImage::Status::Ready, 20000);
+        QCOMPARE(thumbnails.first()->fit(), VideoFitMode::Cover);
+        QTest::qWait(1200);
+        const QImage shot = grab(u"zones-thumbnail.png"_s);
+        QVERIFY(busyPoints(shot, m_view->cells().at(0)->rect()) > 20);
+        QCOMPARE(busyPoints(shot, m_view->cells().at(1)->rect()), 0);
+        QCOMPARE(VideoPlayer::liveCount(), 0);
+    }
+
     void aTapMovesTheSoundAndGoesNoFurther()
     {
         show(split("split_3_main_side",
@@ -284,9 +305,9 @@ protected:
 private:
     static QByteArray dump(const Json& item) { return QByteArray::fromStdString(item.dump()); }
 
-    void show(const Json& item)
+    void show(const Json& item, int openDelayMs = 0)
     {
-        ZoneMediaSlot::Services services = m_rig->zoneServices();
+        ZoneMediaSlot::Services services = m_rig->zoneServices(openDelayMs);
         services.images = m_images.get();
         m_view = std::make_unique<MultiZoneLayout>(
             u"split_40"_s, parseZoneSetOrEmpty(item, m_rig->simulator.baseUrlText()), services);
