@@ -252,17 +252,18 @@ public:
         const double builtMs = static_cast<double>(nowNs() - startNs) / 1e6;
         waitForVideos(startNs, [this, startNs, builtMs, label, outputsBefore, then] {
             const double allMs = static_cast<double>(nowNs() - startNs) / 1e6;
-            const std::vector<double> ticks = m_pulse.tickGaps();
+            // Building the view holds the UI thread before the first tick can be late.
+            std::vector<double> holds = m_pulse.tickGaps();
+            holds.push_back(builtMs);
             const std::vector<double> swaps = m_pulse.swapGaps();
-            const auto longTicks =
-                std::count_if(ticks.begin(), ticks.end(), [](double gap) { return gap > 50; });
+            const auto longHolds =
+                std::count_if(holds.begin(), holds.end(), [](double gap) { return gap > 50; });
             std::printf(
                 "open %-28s all zones showing after %6.0f ms (view built in %5.1f ms); UI thread held "
                 "at most %5.1f ms, %2ld holds over 50 ms; longest gap between frames %5.1f ms; video "
                 "outputs made %d\n",
-                label, allMs, builtMs, ticks.empty() ? builtMs : std::max(builtMs, percentile(ticks, 1)),
-                static_cast<long>(longTicks), percentile(swaps, 1),
-                VideoOutputPool::of(m_window).createdCount() - outputsBefore);
+                label, allMs, builtMs, percentile(holds, 1), static_cast<long>(longHolds),
+                percentile(swaps, 1), VideoOutputPool::of(m_window).createdCount() - outputsBefore);
             std::fflush(stdout);
             setSpinning(false);
             then();
@@ -304,10 +305,11 @@ public:
             const double wall = static_cast<double>(nowNs() - t0) / 1e9;
             const double cpu = cpuSeconds() - cpu0;
             const std::vector<double> ticks = m_pulse.tickGaps();
-            std::printf("steady: %lld zones playing for %.1f s: CPU %.0f %% of one core; PSS %.1f MiB at the "
-                        "end (max %.1f), RSS %.1f MiB; players alive %d\n",
-                        static_cast<long long>(zones.size()), wall, 100.0 * cpu / wall, rollupMiB("Pss:"),
-                        *pssMax, rollupMiB("Rss:"), VideoPlayer::liveCount());
+            std::printf(
+                "steady: video zones playing: %lld, for %.1f s: CPU %.0f %% of one core; PSS %.1f MiB at the "
+                "end (max %.1f), RSS %.1f MiB; players alive %d\n",
+                static_cast<long long>(zones.size()), wall, 100.0 * cpu / wall, rollupMiB("Pss:"), *pssMax,
+                rollupMiB("Rss:"), VideoPlayer::liveCount());
             for (size_t i = 0; i < frames->size(); ++i)
                 std::printf("  zone %zu: %.1f frames/s into its output\n", i + 1, (*frames)[i] / wall);
             std::printf("  window: %.1f frames/s on screen; longest gap between frames %.1f ms\n",
