@@ -285,11 +285,21 @@ public:
     {
         const QList<ZoneMediaSlot*> zones = videoZones();
         auto frames = std::make_shared<std::vector<int>>(zones.size(), 0);
+        // A zone whose video stalls is opened again (a new player): counted, since its frames stop meanwhile.
+        auto reopens = std::make_shared<std::vector<int>>(zones.size(), 0);
         for (qsizetype i = 0; i < zones.size(); ++i) {
-            auto* sink = qobject_cast<QVideoSink*>(zones.at(i)->videoSinkObject());
+            ZoneMediaSlot* zone = zones.at(i);
+            auto* sink = qobject_cast<QVideoSink*>(zone->videoSinkObject());
             connect(sink, &QVideoSink::videoFrameChanged, this, [frames, i](const QVideoFrame& frame) {
                 if (frame.isValid())
                     ++(*frames)[static_cast<size_t>(i)];
+            });
+            auto player = std::make_shared<VideoPlayer*>(zone->player());
+            connect(zone, &ZoneMediaSlot::displayChanged, this, [zone, player, reopens, i] {
+                if (zone->player() && zone->player() != *player) {
+                    *player = zone->player();
+                    ++(*reopens)[static_cast<size_t>(i)];
+                }
             });
         }
         const double cpu0 = cpuSeconds();
@@ -300,27 +310,31 @@ public:
         connect(sampler.get(), &QTimer::timeout, this,
                 [pssMax] { *pssMax = std::max(*pssMax, rollupMiB("Pss:")); });
         sampler->start(1000);
-        QTimer::singleShot(seconds * 1000, this, [this, zones, frames, cpu0, t0, sampler, pssMax, then] {
-            sampler->stop();
-            const double wall = static_cast<double>(nowNs() - t0) / 1e9;
-            const double cpu = cpuSeconds() - cpu0;
-            const std::vector<double> ticks = m_pulse.tickGaps();
-            std::printf(
-                "steady: video zones playing: %lld, for %.1f s: CPU %.0f %% of one core; PSS %.1f MiB at the "
-                "end (max %.1f), RSS %.1f MiB; players alive %d\n",
-                static_cast<long long>(zones.size()), wall, 100.0 * cpu / wall, rollupMiB("Pss:"), *pssMax,
-                rollupMiB("Rss:"), VideoPlayer::liveCount());
-            for (size_t i = 0; i < frames->size(); ++i)
-                std::printf("  zone %zu: %.1f frames/s into its output\n", i + 1, (*frames)[i] / wall);
-            std::printf("  window: %.1f frames/s on screen; longest gap between frames %.1f ms\n",
-                        m_pulse.swaps() / wall, percentile(m_pulse.swapGaps(), 1));
-            std::printf("  UI thread 5 ms timer: gap median %.1f, p99 %.1f, max %.1f ms\n",
-                        percentile(ticks, 0.5), percentile(ticks, 0.99), percentile(ticks, 1));
-            std::fflush(stdout);
-            for (ZoneMediaSlot* zone : zones)
-                disconnect(qobject_cast<QVideoSink*>(zone->videoSinkObject()), nullptr, this, nullptr);
-            then();
-        });
+        QTimer::singleShot(
+            seconds * 1000, this, [this, zones, frames, reopens, cpu0, t0, sampler, pssMax, then] {
+                sampler->stop();
+                const double wall = static_cast<double>(nowNs() - t0) / 1e9;
+                const double cpu = cpuSeconds() - cpu0;
+                const std::vector<double> ticks = m_pulse.tickGaps();
+                std::printf("steady: video zones playing: %lld, for %.1f s: CPU %.0f %% of one core; PSS "
+                            "%.1f MiB at the "
+                            "end (max %.1f), RSS %.1f MiB; players alive %d\n",
+                            static_cast<long long>(zones.size()), wall, 100.0 * cpu / wall, rollupMiB("Pss:"),
+                            *pssMax, rollupMiB("Rss:"), VideoPlayer::liveCount());
+                for (size_t i = 0; i < frames->size(); ++i)
+                    std::printf("  zone %zu: %.1f frames/s into its output; opened again %d times\n", i + 1,
+                                (*frames)[i] / wall, (*reopens)[i]);
+                std::printf("  window: %.1f frames/s on screen; longest gap between frames %.1f ms\n",
+                            m_pulse.swaps() / wall, percentile(m_pulse.swapGaps(), 1));
+                std::printf("  UI thread 5 ms timer: gap median %.1f, p99 %.1f, max %.1f ms\n",
+                            percentile(ticks, 0.5), percentile(ticks, 0.99), percentile(ticks, 1));
+                std::fflush(stdout);
+                for (ZoneMediaSlot* zone : zones) {
+                    disconnect(qobject_cast<QVideoSink*>(zone->videoSinkObject()), nullptr, this, nullptr);
+                    disconnect(zone, nullptr, this, nullptr);
+                }
+                then();
+            });
     }
 
 private:

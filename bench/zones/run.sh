@@ -2,7 +2,7 @@
 # Runs the split-screen benchmark the way its figures were taken: four 10-second 720p clips made with
 # ffmpeg (as scripts/make-test-videos.sh makes its clips), a private Xvfb (OpenGL on Mesa) and a
 # PulseAudio null sink.
-# Usage: bench/zones/run.sh BUILD_DIR [SECONDS=60] [OPENS=5]
+# Usage: bench/zones/run.sh BUILD_DIR [SECONDS=60] [OPENS=5] [--zones N]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:?build directory}"
@@ -23,4 +23,5 @@ for i in 1 2 3 4; do
 done
 unset DISPLAY
 VELQUOR_FORCE_XVFB=1 "$root/tests/support/with-audio.sh" "$root/tests/support/with-xvfb.sh" \
-    "$build/bench/zones/bench_zones" --media "$media" --seconds "$seconds" --opens "$opens" 2>/dev/null
+    "$build/bench/zones/bench_zones" --media "$media" --seconds "$seconds" --opens "$opens" "${@:4}" \
+    2> >(grep --line-buffered '^\[ZoneMediaSlot\]' >&2 || true)
