@@ -152,11 +152,11 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
     auto factory = std::make_unique<ItemViewFactory>();
     Clock& clock = *m_context.platform().clock;
     VideoFitSetting& fit = m_context.videoFit();
-    auto buildAnnouncement = [&clock](const ItemViewRequest& request, QObject* parent) -> ItemView* {
-        return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap), clock,
-                                    request.onEnded, parent);
-    };
-    factory->setBuilder(ItemViewKind::Announcement, buildAnnouncement);
+    factory->setBuilder(
+        ItemViewKind::Announcement, [&clock](const ItemViewRequest& request, QObject* parent) {
+            return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
+                                        clock, request.onEnded, parent);
+        });
     // Pictures, videos and the live stream as video share one view, which switches between them in
     // place when an item keeps its identity but changes its kind.
     SingleMedia::Services media{.cache = m_context.mediaCache(),
@@ -174,7 +174,9 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
     factory->setBuilder(ItemViewKind::Video, buildMedia);
     factory->setBuilder(ItemViewKind::LiveVideo, buildMedia);
     // Zone videos open past the cross-fade, one slot after the other, on the same players and cache;
-    // text zones are the same announcement cards, without an end.
+    // text and web zones are this factory's own views (cards without an end, pages without a refresh).
+    // The factory is asked only while views are built and redrawn, and its owner's views are its users.
+    const ItemViewFactory* views = factory.get();
     ZoneMediaSlot::Services zones{.cache = m_context.mediaCache(),
                                   .players = m_context.videoPlayers(),
                                   .audio = m_context.audio(),
@@ -183,7 +185,9 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
                                   .images = &m_context.imageServices(),
                                   .openDelayMs = MultiZoneLayout::kFirstOpenDelayMs,
                                   .openStaggerMs = MultiZoneLayout::kOpenStaggerMs,
-                                  .textCards = buildAnnouncement};
+                                  .views = [views](const ItemViewRequest& request, QObject* parent) {
+                                      return views->create(request, parent);
+                                  }};
     factory->setBuilder(ItemViewKind::Split, [zones](const ItemViewRequest& request, QObject* parent) {
         return new MultiZoneLayout(
             request.identity, parseZoneSetOrEmpty(request.sourceMap, request.serverBaseUrl), zones, parent);

@@ -182,7 +182,7 @@ struct Rig {
                                        .images = &images,
                                        .openDelayMs = openDelayMs,
                                        .openStaggerMs = staggerMs,
-                                       .textCards = {}};
+                                       .views = {}};
     }
 
     ZoneSet zones() const

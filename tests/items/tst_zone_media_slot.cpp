@@ -48,9 +48,9 @@ private slots:
         VideoTestRig rig;
         ZoneMediaSlot slot(zoneOf(rig, zone), 0, true, rig.zoneServices());
         QCOMPARE(slot.kind(), kind);
-        // Only a video zone opens a player; only a text zone has a card.
+        // Only a video zone opens a player; text and web zones show an item view of their own.
         QCOMPARE(rig.fakePlayers.size(), kind == ZoneMediaSlot::Video ? 1 : 0);
-        QCOMPARE(slot.card() != nullptr, kind == ZoneMediaSlot::Text);
+        QCOMPARE(slot.contentView() != nullptr, kind == ZoneMediaSlot::Text || kind == ZoneMediaSlot::Web);
     }
 
     void aVideoComesFromTheCacheOrStreamsWhileItDownloads()
@@ -344,13 +344,40 @@ private slots:
         QCOMPARE(slot.player(), current);
     }
 
+    void aWebZoneShowsThePageWithoutRefresh()
+    {
+        VideoTestRig rig;
+        const Json custom{{"refresh_interval", "30"}, {"html", "<p>not for zones</p>"}};
+        const ZoneItem zone(5, u"Menu"_s, u"https://h.test/menu"_s, QString(), u"website"_s, &custom);
+        const ItemViewRequest request = ZoneMediaSlot::contentViewRequest(zone);
+        QCOMPARE(request.kind, ItemViewKind::Web);
+        QCOMPARE(request.identity, u"zone_web_5_https://h.test/menu"_s);
+        QVERIFY(request.web.has_value());
+        QCOMPARE(request.web->address(), u"https://h.test/menu"_s);
+        QCOMPARE(request.web->html(), std::nullopt);
+        QCOMPARE(request.web->refreshIntervalSeconds(), 0);
+        QVERIFY(!request.onEnded);
+
+        ZoneMediaSlot slot(zone, 0, true, rig.zoneServices());
+        QVERIFY(slot.contentView());
+        QCOMPARE(slot.contentView()->kind(), ItemViewKind::Web);
+        QCOMPARE(slot.contentView()->identity(), request.identity);
+        // A new address is a new page; the old one is let go.
+        QPointer<ItemView> page = slot.contentView();
+        slot.setInput(ZoneItem(5, u"Menu"_s, u"https://h.test/other"_s, QString(), u"website"_s, nullptr),
+                      true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page);
+        QCOMPARE(slot.contentView()->identity(), u"zone_web_5_https://h.test/other"_s);
+    }
+
     void aTextZoneIsACardThatNeverEnds()
     {
         VideoTestRig rig;
         const Json custom{{"body", "Opening hours"}, {"duration", "4"}, {"bgColor", "#123456"}};
         ZoneMediaSlot slot(ZoneItem(7, u"Hours"_s, QString(), QString(), u"text"_s, &custom), 1, false,
                            rig.zoneServices());
-        auto* card = qobject_cast<AnnouncementCard*>(slot.card());
+        auto* card = qobject_cast<AnnouncementCard*>(slot.contentView());
         QVERIFY(card);
         QCOMPARE(card->kind(), ItemViewKind::Announcement);
         QCOMPARE(card->identity(), u"zone_text_7"_s);
@@ -362,12 +389,12 @@ private slots:
         QVERIFY(card->isFinished());
         QCOMPARE(card->progress(), 1.0);
         rig.platform.clock.advanceBy(60000);
-        QCOMPARE(slot.card(), card);
+        QCOMPARE(slot.contentView(), card);
 
         // New texts for the same zone redraw the card; its clock is not restarted.
         const Json edited{{"body", "Closed today"}, {"duration", "4"}};
         slot.setInput(ZoneItem(7, u"Hours"_s, QString(), QString(), u"text"_s, &edited), false);
-        QCOMPARE(slot.card(), card);
+        QCOMPARE(slot.contentView(), card);
         QCOMPARE(card->body(), u"Closed today"_s);
         QVERIFY(card->isFinished());
     }

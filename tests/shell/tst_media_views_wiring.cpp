@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(video->kind(), ZoneMediaSlot::Video);
         QCOMPARE(split->slotAt(1)->kind(), ZoneMediaSlot::Text);
         // A text zone is the player's own announcement card, here without an end.
-        auto* card = qobject_cast<AnnouncementCard*>(split->slotAt(1)->card());
+        auto* card = qobject_cast<AnnouncementCard*>(split->slotAt(1)->contentView());
         QVERIFY(card);
         QCOMPARE(card->identity(), QStringLiteral("zone_text_2"));
         QCOMPARE(card->body(), QStringLiteral("hello"));

@@ -73,13 +73,16 @@ public:
     }
 
     // The zones' services; zone videos open at once unless a test asks for the delays. Text zones get
-    // announcement cards, as the player's wiring gives them.
+    // announcement cards, as the player's wiring gives them; web zones the placeholder of a kind
+    // without a view.
     [[nodiscard]] ZoneMediaSlot::Services zoneServices(int openDelayMs = 0, int openStaggerMs = 0)
     {
         ManualClock& clock = platform.clock;
-        auto cards = [&clock](const ItemViewRequest& request, QObject* parent) -> ItemView* {
-            return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
-                                        clock, request.onEnded, parent);
+        auto views = [&clock](const ItemViewRequest& request, QObject* parent) -> ItemView* {
+            if (request.kind == ItemViewKind::Announcement)
+                return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
+                                            clock, request.onEnded, parent);
+            return ItemViewFactory().create(request, parent);
         };
         return ZoneMediaSlot::Services{.cache = *cache,
                                        .players = players,
@@ -89,7 +92,7 @@ public:
                                        .images = nullptr,
                                        .openDelayMs = openDelayMs,
                                        .openStaggerMs = openStaggerMs,
-                                       .textCards = cards};
+                                       .views = views};
     }
 
     std::unique_ptr<SingleMedia> makeView(const QString& url, bool isVideo = true,

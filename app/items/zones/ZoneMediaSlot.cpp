@@ -3,7 +3,6 @@
 #include "cache/MediaCache.h"
 #include "foundation/Log.h"
 #include "items/ItemView.h"
-#include "items/ItemViewRequest.h"
 #include "media/video/PlaybackWatch.h"
 #include "media/video/VideoFitLayout.h"
 #include "media/video/VideoPlayer.h"
@@ -22,20 +21,6 @@ void log(const QString& message)
     Log::write(u"ZoneMediaSlot", message);
 }
 
-// What a text zone hands its card: its id, title and custom content, no duration of its own and no end.
-ItemViewRequest cardRequest(const ZoneItem& zone)
-{
-    ItemViewRequest request;
-    request.kind = ItemViewKind::Announcement;
-    request.identity = zoneTextKey(zone);
-    request.sourceMap = nlohmann::ordered_json::object();
-    request.sourceMap["id"] = zone.id();
-    request.sourceMap["title"] = zone.title().toStdString();
-    request.sourceMap["custom_content"] =
-        zone.customContent() ? *zone.customContent() : nlohmann::ordered_json();
-    return request;
-}
-
 bool sameCustomContent(const ZoneItem& a, const ZoneItem& b)
 {
     if (!a.customContent() || !b.customContent())
@@ -48,6 +33,33 @@ bool hasAddress(const ZoneItem& zone)
     return !zone.url().trimmed().isEmpty();
 }
 } // namespace
+
+ItemViewRequest ZoneMediaSlot::contentViewRequest(const ZoneItem& zone)
+{
+    ItemViewRequest request;
+    switch (kindOf(zone)) {
+    case Text:
+        // The zone's id, title and custom content; no duration of its own and no end.
+        request.kind = ItemViewKind::Announcement;
+        request.identity = zoneTextKey(zone);
+        request.sourceMap = nlohmann::ordered_json::object();
+        request.sourceMap["id"] = zone.id();
+        request.sourceMap["title"] = zone.title().toStdString();
+        request.sourceMap["custom_content"] =
+            zone.customContent() ? *zone.customContent() : nlohmann::ordered_json();
+        break;
+    case Web:
+        request.kind = ItemViewKind::Web;
+        request.identity = zoneWebKey(zone);
+        request.url = zone.url();
+        request.web = WebContent(zone.url(), std::nullopt, 0);
+        break;
+    case Image:
+    case Video:
+        break;
+    }
+    return request;
+}
 
 ZoneMediaSlot::Kind ZoneMediaSlot::kindOf(const ZoneItem& zone)
 {
@@ -90,7 +102,7 @@ ZoneMediaSlot::~ZoneMediaSlot()
 
 void ZoneMediaSlot::start()
 {
-    refreshCard();
+    refreshContentView();
     if (m_kind == Video && hasAddress(m_zone))
         scheduleLoad();
 }
@@ -105,7 +117,7 @@ void ZoneMediaSlot::setInput(const ZoneItem& zone, bool withSound)
             m_identity = zoneSlotKey(zone);
             emit inputChanged();
             emit displayChanged();
-            refreshCard();
+            refreshContentView();
         }
         setWithSound(withSound);
         return;
@@ -251,19 +263,20 @@ void ZoneMediaSlot::releaseOpening()
     }
 }
 
-void ZoneMediaSlot::refreshCard()
+void ZoneMediaSlot::refreshContentView()
 {
-    const ItemViewRequest request = m_kind == Text ? cardRequest(m_zone) : ItemViewRequest();
-    if (m_card && m_kind == Text && m_card->identity() == request.identity) {
-        // New texts and colours; the card's clock runs on.
-        m_card->update(request);
+    const ItemViewRequest request = contentViewRequest(m_zone);
+    if (m_contentView && m_contentView->identity() == request.identity) {
+        // New texts and colours for the same card; its clock runs on.
+        m_contentView->update(request);
         return;
     }
-    ItemView* card = m_kind == Text && m_services.textCards ? m_services.textCards(request, this) : nullptr;
-    ItemView* previous = std::exchange(m_card, card);
-    if (previous == m_card)
+    ItemView* view =
+        !request.identity.isEmpty() && m_services.views ? m_services.views(request, this) : nullptr;
+    ItemView* previous = std::exchange(m_contentView, view);
+    if (previous == m_contentView)
         return;
-    emit cardChanged();
+    emit contentViewChanged();
     if (previous) {
         previous->markDiscarded();
         // Deferred: its drawing is torn down by the change first.
@@ -307,6 +320,8 @@ void ZoneMediaSlot::markDiscarded()
         return;
     m_discarded = true;
     emit discardedChanged();
+    if (m_contentView)
+        m_contentView->markDiscarded();
 }
 
 void ZoneMediaSlot::refreshVideoRect()

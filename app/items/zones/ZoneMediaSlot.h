@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ItemViewFactory.h"
+#include "items/ItemViewRequest.h"
 #include "model/ZoneItem.h"
 #include "state/VideoFitSetting.h"
 #include "ui/ModuleUrl.h"
@@ -24,7 +25,9 @@ class VideoPlayer;
 class VideoPlayerFactory;
 
 // What one zone of a split screen shows: a text zone as an announcement card without an end action, a
-// picture through SignageNetworkImage, a web page, or a video. A video plays from the media cache's
+// picture through SignageNetworkImage, a web page without a refresh interval, or a video. Cards and web
+// pages are whole item views of their own, built by the player's item view factory from a request of
+// the zone's, so a zone draws them as the full screen does. A video plays from the media cache's
 // file, or streams while the cache downloads it; it loops, plays aloud only while the zone has the
 // sound, shows the zone's thumbnail until it is open, and shows the slot's error view when it cannot be
 // opened (until the zone's address or type changes). A video that stops moving, or whose player gives
@@ -49,9 +52,8 @@ class ZoneMediaSlot : public QObject {
     Q_PROPERTY(bool withSound READ withSound NOTIFY withSoundChanged)
     Q_PROPERTY(VideoFitMode::Value fit READ fit NOTIFY fitChanged)
     Q_PROPERTY(ImageServices* images READ images CONSTANT)
-    Q_PROPERTY(ItemView* card READ card NOTIFY cardChanged)
+    Q_PROPERTY(ItemView* contentView READ contentView NOTIFY contentViewChanged)
     Q_PROPERTY(QString imageErrorMessage READ imageErrorMessage CONSTANT)
-    Q_PROPERTY(QString webCaption READ webCaption CONSTANT)
     Q_PROPERTY(QString videoErrorMessage READ videoErrorMessage NOTIFY inputChanged)
     Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY displayChanged)
     Q_PROPERTY(VideoFitMode::Value thumbnailFit READ thumbnailFit CONSTANT)
@@ -77,9 +79,9 @@ public:
         ImageServices* images = nullptr;
         int openDelayMs = 0;
         int openStaggerMs = 0;
-        // Builds a text zone's announcement card from an announcement request without an end action:
-        // the player's own builder of announcements, so that zones and full-screen cards are one view.
-        ItemViewFactory::Builder textCards;
+        // Builds the item view of a text or web zone from its request (an announcement without an end
+        // action, a web page without a refresh interval): the player's own item view factory.
+        ItemViewFactory::Builder views;
     };
 
     [[nodiscard]] static Kind kindOf(const ZoneItem& zone);
@@ -107,11 +109,11 @@ public:
     [[nodiscard]] bool withSound() const { return m_withSound; }
     [[nodiscard]] VideoFitMode::Value fit() const;
     [[nodiscard]] ImageServices* images() const { return m_services.images; }
-    // The announcement card of a text zone, null for other zones.
-    [[nodiscard]] ItemView* card() const { return m_card; }
+    // The item view a text or web zone shows (its card, its page), null for other zones.
+    [[nodiscard]] ItemView* contentView() const { return m_contentView; }
+    // What a text or web zone asks the item view factory for; an empty identity for other zones.
+    [[nodiscard]] static ItemViewRequest contentViewRequest(const ZoneItem& zone);
     [[nodiscard]] static QString imageErrorMessage();
-    // What a web zone shows until web pages have their view.
-    [[nodiscard]] static QString webCaption() { return QStringLiteral("صفحة ويب"); }
     [[nodiscard]] QString videoErrorMessage() const;
     // The zone's thumbnail while its video is not open yet; "" when there is none to show.
     [[nodiscard]] QString thumbnailUrl() const;
@@ -144,7 +146,7 @@ signals:
     void inputChanged();
     void withSoundChanged();
     void fitChanged();
-    void cardChanged();
+    void contentViewChanged();
     void displayChanged();
     void videoRectChanged();
     void wantsOutputChanged();
@@ -162,7 +164,7 @@ private:
     void releasePlayer();
     void releaseOpening();
     void setWantsOutput(bool wants);
-    void refreshCard();
+    void refreshContentView();
     void refreshVideoRect();
 
     Services m_services;
@@ -171,7 +173,7 @@ private:
     int m_position;
     Kind m_kind;
     bool m_withSound;
-    ItemView* m_card = nullptr;
+    ItemView* m_contentView = nullptr;
 
     VideoPlayer* m_player = nullptr;
     // The player being opened for the current load, let go at once when the zone changes.

@@ -1,12 +1,12 @@
 import QtQuick
 import Velquor
 
-// One zone's content, filling its slot on black: the announcement card of a text zone, the picture of
-// an image zone, or the video of a video zone (its thumbnail until it is open, the error view when it
-// cannot be). What is shown and where the video lies is decided by the slot; the video output is
-// borrowed from the window's pool when the video begins to open and handed back as soon as the slot is
-// discarded. Parts that a zone
-// does not show are not made at all (a repeater over nothing or the one object they draw).
+// One zone's content, filling its slot on black: the announcement card of a text zone, the page of a
+// web zone, the picture of an image zone, or the video of a video zone (its thumbnail until it is
+// open, the error view when it cannot be). What is shown and where the video lies is decided by the
+// slot; the video output is borrowed from the window's pool when the video begins to open and handed
+// back as soon as the slot is discarded. Parts that a zone does not show are not made at all (a
+// repeater over nothing or over the one object they draw).
 Rectangle {
     id: root
 
@@ -26,17 +26,17 @@ Rectangle {
         value: surface.videoSink
     }
 
-    // The card draws itself with its own view, as it does full screen.
+    // A text zone's card and a web zone's page draw themselves with their own views, as full screen.
     Repeater {
-        model: root.slot.card ? [root.slot.card] : []
+        model: root.slot.contentView ? [root.slot.contentView] : []
 
         Loader {
-            id: card
+            id: content
 
             required property ItemView modelData
 
             anchors.fill: parent
-            Component.onCompleted: card.setSource(card.modelData.viewUrl, { view: card.modelData })
+            Component.onCompleted: content.setSource(content.modelData.viewUrl, { view: content.modelData })
         }
     }
 
@@ -48,30 +48,6 @@ Rectangle {
 
             anchors.fill: parent
             slot: modelData
-        }
-    }
-
-    // Web pages arrive with their view; meanwhile the zone keeps a quiet face.
-    Repeater {
-        model: root.slot.kind === ZoneMediaSlot.Web ? [root.slot] : []
-
-        Rectangle {
-            id: face
-
-            required property ZoneMediaSlot modelData
-
-            anchors.fill: parent
-            color: "#020617"
-
-            Text {
-                anchors.centerIn: parent
-                text: face.modelData.webCaption
-                color: Qt.rgba(1, 1, 1, 0.24)
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                Accessible.role: Accessible.StaticText
-                Accessible.name: face.modelData.webCaption
-            }
         }
     }
 
