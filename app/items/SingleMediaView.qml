@@ -25,6 +25,7 @@ Rectangle {
 
     // A video item has no picture: its empty address requests nothing.
     SignageNetworkImage {
+        objectName: "singleMediaPicture"
         anchors.fill: parent
         visible: !root.view.isVideo
         services: root.view.images

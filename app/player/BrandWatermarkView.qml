@@ -8,6 +8,7 @@ Item {
 
     required property BrandWatermark mark
 
+    objectName: "brandWatermark"
     width: column.width
     height: column.height
     x: mark.placedLeft ? mark.sideMargin : parent.width - width - mark.sideMargin

@@ -97,6 +97,7 @@ Item {
 
     // 9. The fit banner after a double tap.
     FitBanner {
+        objectName: "fitBanner"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 24
         visible: content.screen.settings.bannerShown

@@ -5,6 +5,7 @@
 #include "ScreenViewHarness.h"
 #include "TestProfile.h"
 #include "cache/MediaCache.h"
+#include "media/image/SignageNetworkImage.h"
 #include "player/PlayerScreen.h"
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
@@ -63,5 +64,22 @@ struct PlayerView {
     {
         auto* item = qobject_cast<QQuickItem*>(ui.findItem(QString::fromLatin1(name)));
         return item && item->isVisible();
+    }
+    [[nodiscard]] QQuickItem* item(const char* name) const
+    {
+        return qobject_cast<QQuickItem*>(ui.findItem(QString::fromLatin1(name)));
+    }
+    // A named item's property as the view shows it now; invalid when there is no such item.
+    [[nodiscard]] QVariant property(const char* name, const char* property) const
+    {
+        const QObject* found = ui.findItem(QString::fromLatin1(name));
+        return found ? found->property(property) : QVariant();
+    }
+    // The full-screen picture has arrived and finished fading in.
+    [[nodiscard]] bool pictureShown() const
+    {
+        const auto* picture = qobject_cast<const SignageNetworkImage*>(item("singleMediaPicture"));
+        return picture && picture->isVisible() && picture->status() == SignageNetworkImage::Status::Ready &&
+               !picture->isFading();
     }
 };

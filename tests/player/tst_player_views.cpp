@@ -4,6 +4,7 @@
 #include "cache/MediaCache.h"
 #include "items/ContentLayer.h"
 #include "items/announcement/AnnouncementCard.h"
+#include "player/BrandWatermark.h"
 #include "player/PlayerScreen.h"
 #include "player/PlayerWaiting.h"
 #include "player/SettingsEntry.h"
@@ -71,7 +72,10 @@ private slots:
         QVERIFY(view.visible("playerWaiting"));
         QVERIFY(!view.visible("playerContent"));
         QCOMPARE(view.player->waiting()->countdownSeconds(), 57);
-        QCOMPARE(view.ui.grab(shotName("player-waiting", 1920, 1080)), QSize(1920, 1080));
+        QVERIFY(view.property("countdownText", "text").toString().contains(u"(57 ثانية)"));
+        QVERIFY(view.visible("checkSyncButton"));
+        QVERIFY(view.visible("restartNowButton"));
+        view.ui.grab(shotName("player-waiting", 1920, 1080));
     }
 
     void serverSilenceDialog()
@@ -81,9 +85,18 @@ private slots:
         QVERIFY(view.advance(60'000));
         QVERIFY(view.player->isDialogOpen());
         QVERIFY(view.visible("startOverButton"));
-        QCOMPARE(view.ui.grab(shotName("server-silence", 1920, 1080)), QSize(1920, 1080));
+        QVERIFY(view.visible("keepWaitingButton"));
+        QCOMPARE(view.property("silenceMessage", "text").toString(), PlayerScreen::kSilenceMessage);
+        view.ui.grab(shotName("server-silence", 1920, 1080));
+        // In a small window the dialog's buttons still fit inside it.
         view.ui.resize(900, 600);
-        QCOMPARE(view.ui.grab(shotName("server-silence", 900, 600)), QSize(900, 600));
+        const auto buttonInside = [&view] {
+            const QQuickItem* button = view.item("startOverButton");
+            return button && QRectF(0, 0, 900, 600).contains(
+                                 button->mapRectToScene(QRectF(0, 0, button->width(), button->height())));
+        };
+        QTRY_VERIFY(buttonInside());
+        view.ui.grab(shotName("server-silence", 900, 600));
     }
 
     void imageItem()
@@ -94,15 +107,22 @@ private slots:
         QVERIFY(view.settle());
         QVERIFY(view.player->showsContent());
         QCOMPARE(view.player->contentLayer()->currentView()->identity(), QStringLiteral("media_1"));
-        // The picture and its fade-in are the image loader's; give them real time.
-        view.ui.settle(1500);
+        // The picture and its fade-in are the image loader's, on real time.
+        QTRY_VERIFY(view.pictureShown());
         QVERIFY(view.visible("settingsButton"));
-        QCOMPARE(view.ui.grab(shotName("player-image", 1920, 1080)), QSize(1920, 1080));
+        // The watermark, bright while online, sits in the bottom right corner clear of the edges.
+        QQuickItem* mark = view.item("brandWatermark");
+        QVERIFY(mark && mark->isVisible());
+        QTRY_COMPARE(mark->opacity(), 0.85);
+        const auto place = [mark] { return mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height())); };
+        QTRY_COMPARE(place().right(), 1920.0 - view.player->watermark()->sideMargin());
+        QTRY_COMPARE(place().bottom(), 1080.0 - view.player->watermark()->bottomMargin());
+        view.ui.grab(shotName("player-image", 1920, 1080));
 
         // Without a network the watermark dims.
         view.ui.platform.connectivity.setLinkType(ConnectivityMonitor::LinkType::None);
-        view.ui.settle(700);
-        QCOMPARE(view.ui.grab(shotName("player-image-offline", 1920, 1080)), QSize(1920, 1080));
+        QTRY_COMPARE(mark->opacity(), 0.34);
+        view.ui.grab(shotName("player-image-offline", 1920, 1080));
     }
 
     // A restart with the server gone: the stored configuration plays at once from the cached files.
@@ -122,8 +142,8 @@ private slots:
         QVERIFY(restarted->showsContent());
         QVERIFY(!view.visible("playerWaiting"));
         QCOMPARE(restarted->contentLayer()->currentView()->identity(), QStringLiteral("media_1"));
-        view.ui.settle(1500);
-        QCOMPARE(view.ui.grab(shotName("offline-start", 1920, 1080)), QSize(1920, 1080));
+        QTRY_VERIFY(view.pictureShown());
+        view.ui.grab(shotName("offline-start", 1920, 1080));
     }
 
     void announcementCard_data()
@@ -146,10 +166,9 @@ private slots:
         auto* card = qobject_cast<AnnouncementCard*>(view.player->contentLayer()->currentView());
         QVERIFY(card);
         QVERIFY(view.advance(4000));
-        view.ui.settle(300);
-        QCOMPARE(card->layout()->isCompact(), compact);
+        QTRY_COMPARE(card->layout()->isCompact(), compact);
         QCOMPARE(card->fadeIn(), 1.0);
-        QCOMPARE(view.ui.grab(shotName("announcement", width, height)), QSize(width, height));
+        view.ui.grab(shotName("announcement", width, height));
     }
 
     void menuKeyOpensThePinLockThroughTheWindow()
@@ -247,8 +266,8 @@ private slots:
                      QStringLiteral("ServerAddressDialog"));
         QVERIFY(QDir(cache.directory()).entryList(QDir::Files).isEmpty());
         QVERIFY(!view.ui.platform.secureStore.stored(PreferenceKeys::deviceToken));
-        view.ui.settle(300);
-        QCOMPARE(view.ui.grab(shotName("after-start-over", 1280, 720)), QSize(1280, 720));
+        QTRY_VERIFY(!view.visible("playerContent"));
+        view.ui.grab(shotName("after-start-over", 1280, 720));
         QCOMPARE(view.simulator.requests().size(), 0);
     }
 
@@ -270,9 +289,7 @@ private slots:
         QTRY_COMPARE(scene->rotation(), 90.0);
         QCOMPARE(scene->size(), QSizeF(1080, 1920));
         QVERIFY(view.advance(4000));
-        view.ui.settle(300);
-        QCOMPARE(view.ui.grab(QStringLiteral("player-portrait-configuration-turned-1920x1080.png")),
-                 QSize(1920, 1080));
+        view.ui.grab(QStringLiteral("player-portrait-configuration-turned-1920x1080.png"));
     }
 
     void fitBanner()
@@ -280,9 +297,14 @@ private slots:
         PlayerView view(announcementOnly());
         QVERIFY(view.ui.load(1920, 1080));
         QVERIFY(view.settle());
+        QVERIFY(!view.visible("fitBanner"));
         view.player->settingsEntry()->cycleVideoFit();
-        view.ui.settle(300);
-        QCOMPARE(view.ui.grab(shotName("fit-banner", 1920, 1080)), QSize(1920, 1080));
+        QTRY_VERIFY(view.visible("fitBanner"));
+        QCOMPARE(view.property("fitBanner", "text").toString(),
+                 QStringLiteral("توسيع ملء الشاشة بالكامل (تمديد 100%)"));
+        view.ui.grab(shotName("fit-banner", 1920, 1080));
+        view.ui.platform.clock.advanceBy(2400);
+        QTRY_VERIFY(!view.visible("fitBanner"));
     }
 };
 

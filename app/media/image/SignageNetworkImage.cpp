@@ -538,3 +538,8 @@ QSGNode* SignageNetworkImage::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeD
     }
     return node;
 }
+
+bool SignageNetworkImage::isFading() const
+{
+    return m_fade->state() == QAbstractAnimation::Running;
+}

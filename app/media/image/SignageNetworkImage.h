@@ -67,6 +67,8 @@ public:
     [[nodiscard]] quint64 generation() const { return m_generation; }
     [[nodiscard]] const std::optional<QString>& localFile() const { return m_localFile; }
     [[nodiscard]] bool isRecovering() const { return m_recovering; }
+    // The picture (or the placeholder giving way to it) is still fading.
+    [[nodiscard]] bool isFading() const;
     [[nodiscard]] bool isSvg() const;
     // The picture as decoded (or rasterised), before the fit.
     [[nodiscard]] const QImage& picture() const { return m_picture; }
