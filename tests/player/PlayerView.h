@@ -14,6 +14,7 @@
 #include "ui/PageStack.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -74,6 +75,16 @@ struct PlayerView {
     {
         const QObject* found = ui.findItem(QString::fromLatin1(name));
         return found ? found->property(property) : QVariant();
+    }
+    // Key presses reach the content view: it or one of its items (its settings button) has the focus.
+    [[nodiscard]] bool keysReachContent() const
+    {
+        const QQuickItem* content = item("playerContent");
+        for (const QQuickItem* focus = ui.window()->activeFocusItem(); focus; focus = focus->parentItem()) {
+            if (focus == content)
+                return true;
+        }
+        return false;
     }
     // The full-screen picture has arrived and finished fading in.
     [[nodiscard]] bool pictureShown() const

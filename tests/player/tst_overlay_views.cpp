@@ -91,7 +91,7 @@ private slots:
         PlayerView view(pictureScreen());
         QVERIFY(view.ui.load(size.width(), size.height()));
         QVERIFY(view.settle());
-        view.ui.settle(1200); // the picture's fade-in is the image loader's own
+        QTRY_VERIFY(view.pictureShown()); // the picture's fade-in is the image loader's own
 
         for (const char* corner : {"top_left", "top_right", "bottom_left", "bottom_right"}) {
             for (const bool ticker : {false, true}) {
@@ -142,7 +142,7 @@ private slots:
         PlayerView view(withTicker(pictureScreen(), qPrintable(position), qPrintable(direction)));
         QVERIFY(view.ui.load(size.width(), size.height()));
         QVERIFY(view.settle());
-        view.ui.settle(1200);
+        QTRY_VERIFY(view.pictureShown());
         TickerBar* ticker = view.player->overlays()->ticker();
         QTRY_VERIFY(ticker->isRunning());
         // The text is longer than either screen.
@@ -178,7 +178,7 @@ private slots:
         PlayerView view(configuration);
         QVERIFY(view.ui.load(size.width(), size.height()));
         QVERIFY(view.settle());
-        view.ui.settle(1200);
+        QTRY_VERIFY(view.pictureShown());
         QQuickItem* badge = itemNamed(view, "liveBadge");
         QVERIFY(badge && badge->isVisible());
         const QRectF box = sceneRect(badge);
@@ -240,7 +240,7 @@ private slots:
         PlayerView view(calm);
         QVERIFY(view.ui.load(size.width(), size.height()));
         QVERIFY(view.settle());
-        view.ui.settle(1200);
+        QTRY_VERIFY(view.pictureShown());
         QVERIFY(view.visible("clockOverlay") && view.visible("tickerBar") && view.visible("liveBadge"));
 
         Json alarmed = calm;

@@ -176,7 +176,7 @@ private slots:
         PlayerView view(announcementOnly());
         QVERIFY(view.ui.load(1280, 720));
         QVERIFY(view.settle());
-        view.ui.settle(200);
+        QTRY_VERIFY(view.keysReachContent());
         QTest::keyClick(view.ui.window(), Qt::Key_Menu);
         QTRY_VERIFY(qobject_cast<PinLockDialog*>(view.ui.pages->currentScreen()));
     }
@@ -195,7 +195,7 @@ private slots:
         PlayerView view(announcementOnly());
         QVERIFY(view.ui.load(1280, 720));
         QVERIFY(view.settle());
-        view.ui.settle(300);
+        QTRY_VERIFY(view.keysReachContent());
         if (useButton) {
             auto* button = qobject_cast<QQuickItem*>(view.ui.findItem(QStringLiteral("settingsButton")));
             QVERIFY(button && button->isVisible());
@@ -205,7 +205,7 @@ private slots:
             QTest::keyClick(view.ui.window(), Qt::Key_Menu);
         }
         QTRY_VERIFY(qobject_cast<PinLockDialog*>(view.ui.pages->currentScreen()));
-        view.ui.settle(200);
+        QTRY_VERIFY(view.item("lockPinField") && view.item("lockPinField")->hasActiveFocus());
         for (const char key : {'4', '6', '3', '9'})
             QTest::keyClick(view.ui.window(), key);
         QTest::keyClick(view.ui.window(), Qt::Key_Return);
@@ -222,7 +222,7 @@ private slots:
 
         panel->closePanel();
         QTRY_COMPARE(view.ui.pages->dialogCount(), 0);
-        view.ui.settle(200);
+        QTRY_VERIFY(view.keysReachContent());
         QTest::keyClick(view.ui.window(), Qt::Key_Menu);
         QTRY_VERIFY(qobject_cast<PinLockDialog*>(view.ui.pages->currentScreen()));
     }
