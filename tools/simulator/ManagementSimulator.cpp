@@ -46,8 +46,10 @@ ManagementSimulator::~ManagementSimulator() {
     stop();
 }
 
-bool ManagementSimulator::start(quint16 port) {
-    return m_server->listen(QHostAddress::LocalHost, port);
+bool ManagementSimulator::start(quint16 port, const QHostAddress& address) {
+    if (!address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    return m_server->listen(address, port);
 }
 
 void ManagementSimulator::stop() {
@@ -72,7 +74,7 @@ quint16 ManagementSimulator::port() const {
 QUrl ManagementSimulator::baseUrl() const {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
-    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setHost(m_server->isListening() ? m_server->serverAddress().toString() : QStringLiteral("127.0.0.1"));
     url.setPort(port());
     return url;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,12 +41,14 @@ public:
     explicit ManagementSimulator(QObject* parent = nullptr);
     ~ManagementSimulator() override;
 
-    // Listens on 127.0.0.1 only; port 0 picks a free one.
-    [[nodiscard]] bool start(quint16 port = 0);
+    // Listens on a loopback address only (127.0.0.1 unless another 127.0.0.x is given, e.g. to stand
+    // for a second host); port 0 picks a free one. Any other address is refused.
+    [[nodiscard]] bool start(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
     void stop();
     [[nodiscard]] bool isListening() const;
     [[nodiscard]] quint16 port() const;
-    // "http://127.0.0.1:PORT", what the player stores as its server address.
+    // "http://127.0.0.1:PORT" (or the address it was started on), what the player stores as its server
+    // address.
     [[nodiscard]] QUrl baseUrl() const;
     [[nodiscard]] QString baseUrlText() const { return baseUrl().toString(); }
     // baseUrl + path, e.g. url("/media/a.png").

@@ -26,3 +26,18 @@ SimulatedResponse SimulatedResponse::reset() {
     response.close = Close::BeforeHeaders;
     return response;
 }
+
+SimulatedResponse SimulatedResponse::redirect(int status, QByteArray location) {
+    SimulatedResponse response;
+    response.status = status;
+    response.contentType.clear();
+    response.headers.append({QByteArray("Location"), std::move(location)});
+    return response;
+}
+
+SimulatedResponse SimulatedResponse::endlessBody(QByteArray contentType) {
+    SimulatedResponse response;
+    response.contentType = std::move(contentType);
+    response.endless = true;
+    return response;
+}

@@ -23,6 +23,11 @@ struct SimulatedResponse {
     int trickleChunkBytes = 0;       // slow body: this many bytes ...
     int trickleIntervalMs = 0;       // ... every this many milliseconds
     Close close = Close::Never;
+    // A body without Content-Length, sent in chunks ("Transfer-Encoding: chunked").
+    bool chunked = false;
+    // After the body, filler bytes for ever, in trickle-sized pieces (64 KiB when unset) every trickle
+    // interval: a stream or a runaway server. Sent chunked unless contentLength announces a length.
+    bool endless = false;
     int repeat = -1; // how many requests it answers; -1: every one
 
     [[nodiscard]] static SimulatedResponse json(int status, const nlohmann::ordered_json& body);
@@ -31,4 +36,8 @@ struct SimulatedResponse {
     [[nodiscard]] static SimulatedResponse silence();
     // Resets the connection without sending anything.
     [[nodiscard]] static SimulatedResponse reset();
+    // A redirect to `location` (absolute or relative), with an empty body.
+    [[nodiscard]] static SimulatedResponse redirect(int status, QByteArray location);
+    // A body that never ends, of the given type.
+    [[nodiscard]] static SimulatedResponse endlessBody(QByteArray contentType);
 };

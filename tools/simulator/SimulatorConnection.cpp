@@ -190,8 +190,13 @@ void SimulatorConnection::sendHeaders() {
                       "\r\nServer: velquor-simulator\r\n";
     if (!m_current.contentType.isEmpty())
         head += "Content-Type: " + m_current.contentType + "\r\n";
-    const qint64 length = m_current.contentLength >= 0 ? m_current.contentLength : m_current.body.size();
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    m_chunked = m_current.chunked || (m_current.endless && m_current.contentLength < 0);
+    if (m_chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+    } else {
+        const qint64 length = m_current.contentLength >= 0 ? m_current.contentLength : m_current.body.size();
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
     for (const auto& [name, value] : m_current.headers)
         head += name + ": " + value + "\r\n";
     if (m_closeWhenDone || m_current.close == SimulatedResponse::Close::AfterBody)
@@ -207,17 +212,21 @@ void SimulatorConnection::sendHeaders() {
 
 void SimulatorConnection::sendBody() {
     const QByteArray& body = m_current.body;
-    if (m_headOnly || m_offset >= body.size()) {
+    if (m_headOnly) {
         finishResponse();
         return;
     }
+    if (m_offset >= body.size()) {
+        endBody();
+        return;
+    }
     if (m_current.trickleChunkBytes > 0) {
-        m_socket->write(body.mid(m_offset, m_current.trickleChunkBytes));
+        writeBody(body.mid(m_offset, m_current.trickleChunkBytes));
         m_offset += m_current.trickleChunkBytes;
         if (m_offset < body.size())
             after(m_current.trickleIntervalMs, [this] { sendBody(); });
         else
-            finishResponse();
+            endBody();
         return;
     }
     const bool cutMidBody = m_current.close == SimulatedResponse::Close::MidBody;
@@ -225,7 +234,7 @@ void SimulatorConnection::sendBody() {
     if (stall < 0 && cutMidBody)
         stall = body.size() / 2;
     if (stall >= 0 && m_offset < stall) {
-        m_socket->write(body.mid(m_offset, stall - m_offset));
+        writeBody(body.mid(m_offset, stall - m_offset));
         m_offset = stall;
         if (cutMidBody) {
             resetAfterFlush();
@@ -236,9 +245,39 @@ void SimulatorConnection::sendBody() {
         after(m_current.delayMidBodyMs, [this] { sendBody(); });
         return;
     }
-    m_socket->write(body.mid(m_offset));
+    writeBody(body.mid(m_offset));
     m_offset = body.size();
+    endBody();
+}
+
+void SimulatorConnection::writeBody(const QByteArray& piece) {
+    if (piece.isEmpty())
+        return;
+    if (!m_chunked) {
+        m_socket->write(piece);
+        return;
+    }
+    m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+}
+
+void SimulatorConnection::endBody() {
+    if (m_current.endless) {
+        sendFiller();
+        return;
+    }
+    if (m_chunked)
+        m_socket->write("0\r\n\r\n");
     finishResponse();
+}
+
+void SimulatorConnection::sendFiller() {
+    // Paced by the client: nothing more is queued while a megabyte still waits in the socket.
+    constexpr qint64 kBacklogBytes = 1024 * 1024;
+    if (m_socket->bytesToWrite() < kBacklogBytes) {
+        const int size = m_current.trickleChunkBytes > 0 ? m_current.trickleChunkBytes : 64 * 1024;
+        writeBody(QByteArray(size, 'F'));
+    }
+    after(std::max(1, m_current.trickleIntervalMs), [this] { sendFiller(); });
 }
 
 void SimulatorConnection::finishResponse() {

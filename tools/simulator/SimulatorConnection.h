@@ -32,6 +32,10 @@ private:
     void respond(const RecordedRequest& request, SimulatedResponse response);
     void sendHeaders();
     void sendBody();
+    // Frames a piece of the body as a chunk when the answer is chunked.
+    void writeBody(const QByteArray& piece);
+    void endBody();
+    void sendFiller();
     void finishResponse();
     void resetAfterFlush();
     void resetSocket();
@@ -46,5 +50,6 @@ private:
     SimulatedResponse m_current;
     bool m_headOnly = false;
     bool m_closeWhenDone = false;
+    bool m_chunked = false;
     qint64 m_offset = 0;
 };
