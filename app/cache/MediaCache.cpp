@@ -7,6 +7,7 @@
 #include "cache/StoredConfiguration.h"
 #include "foundation/Log.h"
 #include "foundation/PoolPoisoning.h"
+#include "foundation/UrlOrigin.h"
 #include "model/ContentKind.h"
 #include "model/MediaUrl.h"
 #include "model/PlaylistItem.h"
@@ -486,10 +487,9 @@ HttpHeaders MediaCache::mediaRequestHeaders(const QString& url) const
     const QUrl server(serverBaseUrl());
     if (!target.isValid() || !server.isValid() || target.host().isEmpty())
         return headers;
-    // Same host and same scheme: the token never travels in clear to a server reached over https.
-    const bool sameHost = target.host().toLower() == server.host().toLower();
-    const bool sameScheme = target.scheme().toLower() == server.scheme().toLower();
-    if (sameHost && sameScheme)
+    // The whole origin: another port of the same host is another server, and http next to https would
+    // carry the token in clear.
+    if (isSameOrigin(target, server))
         headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()});
     return headers;
 }

@@ -90,7 +90,8 @@ public:
     [[nodiscard]] QString clearStorage();
 
     // Headers for fetching a media URL, also used by the image view for its network loads. The device
-    // token goes only to the server itself: same host and same scheme as the server address.
+    // token goes only to the server itself: the same origin (scheme, host and port) as the server
+    // address.
     [[nodiscard]] HttpHeaders mediaRequestHeaders(const QString& url) const;
 
     // What is waiting, in order (the download in progress is no longer in it).

@@ -1,5 +1,6 @@
 #include "cache/MediaDownload.h"
 
+#include "foundation/UrlOrigin.h"
 #include "platform/ClockTimer.h"
 
 #include <QNetworkAccessManager>
@@ -22,13 +23,9 @@ bool isWebScheme(const QString& scheme)
     return scheme == u"http" || scheme == u"https";
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    const auto defaultPort = [](const QUrl& url) { return url.scheme().toLower() == u"https" ? 443 : 80; };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(defaultPort(a)) == b.port(defaultPort(b));
-}
+// Free space is asked again after at most this much was written, so other writers on the volume are
+// noticed too.
+constexpr qint64 kSpaceRecheckBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -192,7 +189,7 @@ bool MediaDownload::followRedirect(QString& error)
         return false;
     }
     // The token was meant for the server that was asked; another origin never sees it.
-    if (!sameOrigin(m_url, next))
+    if (!isSameOrigin(m_url, next))
         m_headers.removeIf([](const auto& header) {
             return header.first.compare("authorization", Qt::CaseInsensitive) == 0;
         });

@@ -468,8 +468,17 @@ private slots:
             << token << server << "https://cms.example.com/media/a.png" << true;
         QTest::newRow("host compared in lower case")
             << token << server << "https://CMS.Example.COM/a.png" << true;
-        QTest::newRow("another port of the server's host still gets it")
-            << token << server << "https://cms.example.com:8443/a.png" << true;
+        // Another port is another server: the token stays with the server's whole origin.
+        QTest::newRow("another port of the server's host goes without it")
+            << token << server << "https://cms.example.com:8443/a.png" << false;
+        QTest::newRow("the default port written out is the same origin")
+            << token << server << "https://cms.example.com:443/a.png" << true;
+        QTest::newRow("a server on its own port: that port gets it")
+            << token << "http://127.0.0.1:8787"
+            << "http://127.0.0.1:8787/media/a.mp4" << true;
+        QTest::newRow("a server on its own port: the default port goes without it")
+            << token << "http://127.0.0.1:8787"
+            << "http://127.0.0.1/media/a.mp4" << false;
         QTest::newRow("plain http to an https server goes without it")
             << token << server << "http://cms.example.com/media/a.png" << false;
         QTest::newRow("another host goes without it")
