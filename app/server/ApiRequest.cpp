@@ -1,5 +1,7 @@
 #include "server/ApiRequest.h"
 
+#include "foundation/UrlForLog.h"
+#include "foundation/UrlOrigin.h"
 #include "platform/ClockTimer.h"
 
 #include <QMetaEnum>
@@ -68,15 +70,26 @@ ApiRequest::~ApiRequest()
 
 void ApiRequest::send(QNetworkAccessManager& network, const QNetworkRequest& request, const QByteArray& body)
 {
-    if (m_finished || m_reply)
+    if (m_finished || m_reply || m_network)
         return;
     m_network = &network;
-    if (m_method == u"GET")
+    m_http = std::make_unique<QNetworkRequest>(request);
+    m_http->setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_hopMethod = m_method;
+    m_upload = body;
+    sendHop();
+}
+
+void ApiRequest::sendHop()
+{
+    QNetworkAccessManager& network = *m_network;
+    const QNetworkRequest& request = *m_http;
+    if (m_hopMethod == u"GET")
         m_reply = network.get(request);
-    else if (m_method == u"POST")
-        m_reply = network.post(request, body);
+    else if (m_hopMethod == u"POST")
+        m_reply = network.post(request, m_upload);
     else
-        m_reply = network.sendCustomRequest(request, m_method.toLatin1(), body);
+        m_reply = network.sendCustomRequest(request, m_hopMethod.toLatin1(), m_upload);
 
     connect(m_reply, &QNetworkReply::requestSent, this, &ApiRequest::onRequestSent);
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
@@ -147,6 +160,8 @@ void ApiRequest::onReplyFinished()
 {
     if (m_finished || !m_reply)
         return;
+    if (handleRedirect())
+        return;
     Result result = resultOfFinishedReply();
     releaseReply(false);
     finish(std::move(result));
@@ -188,6 +203,51 @@ void ApiRequest::abortWith(Abort reason)
     failure.response = std::move(partial);
     releaseReply(true);
     finish(std::move(failure));
+}
+
+bool ApiRequest::handleRedirect()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!target.isValid())
+        target = QUrl::fromEncoded(m_reply->rawHeader("Location"));
+    if (target.isEmpty())
+        return false; // a 3xx without a place to go is just an answer outside 200 to 299
+
+    const QUrl from = m_http->url();
+    const QUrl next = from.resolved(target);
+    QString refusal;
+    if (++m_hops > kMaxRedirects)
+        refusal = QStringLiteral("Too many redirects (more than %1)").arg(kMaxRedirects);
+    else if (!isSameOrigin(from, next))
+        // The device token and the identity headers were meant for the server that was asked.
+        refusal = QStringLiteral("Redirect to another origin refused: ") + urlForLog(next.toString());
+    if (!refusal.isEmpty()) {
+        m_body += m_reply->readAll();
+        RequestFailure failure = makeFailure(RequestFailureKind::other, refusal);
+        failure.response = responseSoFar();
+        releaseReply(false);
+        finish(std::move(failure));
+        return true;
+    }
+
+    // As browsers do: 303 always, and 301 and 302 after a POST, go on as a GET without the body.
+    const bool becomesGet =
+        status == 303 ? m_hopMethod != u"HEAD" : (status <= 302 && m_hopMethod == u"POST");
+    if (becomesGet) {
+        m_hopMethod = QStringLiteral("GET");
+        m_upload.clear();
+        m_http->setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    }
+    m_http->setUrl(next);
+    m_body.clear();
+    m_sslErrors.clear();
+    releaseReply(false);
+    m_receiveTimer->stop();
+    sendHop();
+    return true;
 }
 
 std::optional<ApiResponse> ApiRequest::responseSoFar() const

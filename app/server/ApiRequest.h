@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSslError>
 #include <QUrl>
+#include <memory>
 #include <variant>
 
 class Clock;
@@ -25,6 +26,10 @@ class QNetworkRequest;
 //
 // Time-outs run on the Clock: the connect time-out from sending until the request is on the wire, the
 // receive time-out from then on, restarted by every piece of the answer that arrives.
+//
+// Redirects are followed here, not by Qt, which would copy "Authorization" onto every hop: only a hop
+// within the origin that was asked (same scheme, host and port) is sent, with the same headers; any
+// other ends the request as a failure.
 class ApiRequest : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +40,7 @@ public:
     };
     // Answers larger than this are refused: no configuration comes near it, and memory stays bounded.
     static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
+    static constexpr int kMaxRedirects = 10;
 
     ApiRequest(Clock& clock, QString method, QUrl url, Timeouts timeouts, QObject* parent = nullptr);
     ~ApiRequest() override;
@@ -73,6 +79,9 @@ signals:
 private:
     enum class Abort { None, ConnectTimeout, ReceiveTimeout, Cancelled, TooLarge, PoolReset };
 
+    void sendHop();
+    // True when the finished reply was a redirect and has been dealt with (followed or refused).
+    [[nodiscard]] bool handleRedirect();
     void onRequestSent();
     void onAnswerActivity();
     void onReadyRead();
@@ -90,6 +99,11 @@ private:
     ClockTimer* m_connectTimer;
     ClockTimer* m_receiveTimer;
     QNetworkAccessManager* m_network = nullptr;
+    // What goes out on each hop; a redirect may change the address and turn a POST into a GET.
+    std::unique_ptr<QNetworkRequest> m_http;
+    QString m_hopMethod;
+    QByteArray m_upload;
+    int m_hops = 0;
     // Guarded: the reply belongs to its network manager, which may go first.
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;

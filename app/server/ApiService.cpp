@@ -34,7 +34,8 @@ QNetworkAccessManager* ApiService::createNetwork()
     auto* network = new QNetworkAccessManager(this);
     // Our own time-outs run on the Clock; Qt's inactivity timer would race them.
     network->setTransferTimeout(0);
-    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed by ApiRequest, which keeps the token within the server's origin.
+    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     return network;
 }
 

@@ -13,7 +13,8 @@ ConnectionTestJob::ConnectionTestJob(Clock& clock, QString address, QObject* par
     , m_network(new QNetworkAccessManager(this))
 {
     m_network->setTransferTimeout(0);
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // ApiRequest follows redirects within the origin itself.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ConnectionTestJob::~ConnectionTestJob()

@@ -622,6 +622,95 @@ private slots:
         QVERIFY(update->response->body->at("which") == "update");
     }
 
+    // --- Redirects
+
+    void redirectToAnotherOriginIsRefusedAndNeverSeesTheToken_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("otherHost"); // 127.0.0.2, else another port of 127.0.0.1
+        QTest::newRow("307 to another host") << 307 << true;
+        QTest::newRow("308 to another host") << 308 << true;
+        QTest::newRow("302 to another host") << 302 << true;
+        QTest::newRow("307 to another port of the same host") << 307 << false;
+        QTest::newRow("301 to another port of the same host") << 301 << false;
+    }
+    void redirectToAnotherOriginIsRefusedAndNeverSeesTheToken()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, otherHost);
+        ApiHarness h;
+        h.storeToken(QStringLiteral("secret-device-token"));
+        ManagementSimulator elsewhere;
+        if (otherHost) {
+            if (!elsewhere.start(0, QHostAddress(QStringLiteral("127.0.0.2"))))
+                QSKIP("127.0.0.2 cannot be bound on this machine");
+        } else {
+            QVERIFY(elsewhere.start());
+        }
+        const QString target = elsewhere.url(ManagementSimulator::kPairPath).toString();
+        h.simulator.setRoute("POST", ManagementSimulator::kPairPath,
+                             SimulatedResponse::redirect(status, target.toUtf8()));
+
+        auto outcome = watch(h.api.pairDevice({{"pairing_code", "SC-DEMO"}}));
+        QVERIFY(waitFor(outcome));
+        QTest::qWait(50); // a hop that Qt followed would have arrived by now
+        QCOMPARE(elsewhere.requests().size(), 0);
+        QVERIFY(outcome->failure);
+        QCOMPARE(outcome->kind(), RequestFailureKind::other);
+        QVERIFY2(outcome->failure->message.contains(QStringLiteral("another origin")),
+                 qPrintable(outcome->failure->message));
+        QVERIFY(outcome->failure->response);
+        QCOMPARE(outcome->failure->response->statusCode, status);
+        QCOMPARE(h.simulator.requestCount(ManagementSimulator::kPairPath), 1);
+    }
+
+    void redirectWithinTheServerIsFollowedWithItsHeaders_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method"); // of the second hop
+        QTest::addColumn<bool>("keepsBody");
+        QTest::newRow("307 repeats the POST with its body") << 307 << QByteArray("POST") << true;
+        QTest::newRow("308 repeats the POST with its body") << 308 << QByteArray("POST") << true;
+        QTest::newRow("303 turns the POST into a GET") << 303 << QByteArray("GET") << false;
+        QTest::newRow("302 turns the POST into a GET") << 302 << QByteArray("GET") << false;
+    }
+    void redirectWithinTheServerIsFollowedWithItsHeaders()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(bool, keepsBody);
+        ApiHarness h;
+        h.storeToken(QStringLiteral("secret-device-token"));
+        const QString moved = QStringLiteral("/api/v1/device/moved");
+        h.simulator.setRoute("POST", kHeartbeat, SimulatedResponse::redirect(status, moved.toUtf8()));
+        h.simulator.setRoute(method, moved, SimulatedResponse::json(200, {{"success", true}}));
+
+        auto outcome = watch(h.api.sendHeartbeat({{"current_revision", 3}}));
+        QVERIFY(waitFor(outcome));
+        QVERIFY(outcome->response);
+        QCOMPARE(outcome->response->statusCode, 200);
+        const QList<RecordedRequest> second = h.simulator.requestsTo(moved);
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.constFirst().method, method);
+        QCOMPARE(second.constFirst().header("authorization"), QByteArray("Bearer secret-device-token"));
+        QCOMPARE(second.constFirst().header("accept"), QByteArray("application/json"));
+        QCOMPARE(second.constFirst().jsonBody().is_object(), keepsBody);
+        if (keepsBody)
+            QVERIFY(second.constFirst().jsonBody().at("current_revision") == 3);
+    }
+
+    void redirectLoopEnds()
+    {
+        ApiHarness h;
+        h.simulator.setRoute("POST", kHeartbeat,
+                             SimulatedResponse::redirect(307, "/api/v1/device/heartbeat"));
+        auto outcome = watch(h.api.sendHeartbeat({}));
+        QVERIFY(waitFor(outcome));
+        QCOMPARE(outcome->kind(), RequestFailureKind::other);
+        QVERIFY(outcome->failure->message.contains(QStringLiteral("redirects")));
+        QCOMPARE(h.simulator.requestCount(kHeartbeat), ApiRequest::kMaxRedirects + 1);
+    }
+
     // --- Connection pool
 
     void resetConnectionPoolDropsRunningRequests()
