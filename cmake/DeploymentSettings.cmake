@@ -12,6 +12,17 @@ set(VELQUOR_YOUTUBE_SHORT_HOST "youtu.be" CACHE STRING "YouTube short-link host 
 set(VELQUOR_MAKER_WEB_ADDRESS "www.velquor.example" CACHE STRING
     "Maker's web address shown on the pairing screen, the splash and the watermark")
 
+set(VELQUOR_MEDIA_DOWNLOAD_LIMIT_MB "2048" CACHE STRING
+    "Largest media download, in megabytes, when the server announces no length")
+set(VELQUOR_MEDIA_FREE_SPACE_FLOOR_MB "256" CACHE STRING
+    "Free space, in megabytes, that media downloads always leave on the volume of the cache")
+
+foreach(_setting VELQUOR_MEDIA_DOWNLOAD_LIMIT_MB VELQUOR_MEDIA_FREE_SPACE_FLOOR_MB)
+    if(NOT "${${_setting}}" MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "${_setting} must be a whole number of megabytes")
+    endif()
+endforeach()
+
 string(LENGTH "${VELQUOR_FALLBACK_SETTINGS_PIN}" _pin_length)
 if(NOT _pin_length EQUAL 4)
     message(FATAL_ERROR "VELQUOR_FALLBACK_SETTINGS_PIN must have exactly 4 characters")

@@ -22,8 +22,10 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -64,6 +66,11 @@ MediaCache::~MediaCache()
     // in the order they were made, the client first, so the download is ended before that.
     delete m_download;
     m_download = nullptr;
+}
+
+MediaCache::DownloadLimits MediaCache::deploymentDownloadLimits()
+{
+    return {DeploymentSettings::mediaDownloadLimitBytes(), DeploymentSettings::mediaFreeSpaceFloorBytes()};
 }
 
 QNetworkAccessManager* MediaCache::createDownloadClient()
@@ -347,11 +354,28 @@ void MediaCache::startDownload(const QString& key, bool isImage)
     Log::write(kTag, QStringLiteral("Starting download: ") + key);
 
     m_download = new MediaDownload(m_clock, QUrl(key), headers, {kConnectTimeoutMs, kReceiveTimeoutMs}, this);
-    m_download->setFileSink(tmpPath);
+    m_download->setFileSink(tmpPath, fileLimits());
+    m_downloadKey = key;
     MediaDownload* download = m_download;
     connect(download, &MediaDownload::finished, this,
             [this, download, key, isImage, tmpPath] { onDownloadFinished(download, key, isImage, tmpPath); });
     download->start(*m_network);
+}
+
+MediaDownload::FileLimits MediaCache::fileLimits() const
+{
+    MediaDownload::FileLimits limits;
+    limits.maxBytes = m_limits.maxBytes;
+    limits.freeSpaceFloorBytes = m_limits.freeSpaceFloorBytes;
+    if (m_sources.freeMegabytes) {
+        limits.freeBytes = [source = m_sources.freeMegabytes]() -> std::optional<qint64> {
+            const std::optional<double> megabytes = source();
+            if (!megabytes || !std::isfinite(*megabytes) || *megabytes < 0)
+                return std::nullopt;
+            return static_cast<qint64>(*megabytes * 1024.0 * 1024.0);
+        };
+    }
+    return limits;
 }
 
 void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key, bool isImage,

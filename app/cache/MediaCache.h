@@ -2,6 +2,7 @@
 
 #include "cache/CacheIndex.h"
 #include "cache/HttpHeaders.h"
+#include "cache/MediaDownload.h"
 #include "cache/StorageLocations.h"
 
 #include <QHash>
@@ -48,13 +49,24 @@ public:
         std::function<QString()> serverBaseUrl;
         std::function<QString()> deviceToken;
         std::function<QString()> appVersionText;
+        // Free space on the volume that holds the cache; unset or nothing when the platform cannot tell
+        // (a full disk then shows up as a failed write).
+        std::function<std::optional<double>()> freeMegabytes;
     };
+    // What one download may take: see MediaDownload::FileLimits. The deployment's values by default.
+    struct DownloadLimits {
+        qint64 maxBytes;
+        qint64 freeSpaceFloorBytes;
+    };
+    [[nodiscard]] static DownloadLimits deploymentDownloadLimits();
 
     MediaCache(Clock& clock, Sources sources, QObject* parent = nullptr);
     ~MediaCache() override;
 
     // By default the application's own data and cache folders, looked up when the cache opens.
     void setStorageLocations(const StorageLocations& locations) { m_locations = locations; }
+    void setDownloadLimits(const DownloadLimits& limits) { m_limits = limits; }
+    [[nodiscard]] const DownloadLimits& downloadLimits() const { return m_limits; }
     [[nodiscard]] StorageLocations storageLocations() const
     {
         return m_locations.value_or(StorageLocations::standard());
@@ -123,6 +135,8 @@ private:
     [[nodiscard]] std::optional<QString> storeDownload(MediaDownload* download, const QString& key,
                                                        bool isImage, const QString& tmpPath, QString& error);
     void complete(const QString& key, const std::optional<QString>& file);
+    void abandonDownloads();
+    [[nodiscard]] MediaDownload::FileLimits fileLimits() const;
     void resetDownloadClient();
     [[nodiscard]] QNetworkAccessManager* createDownloadClient();
     void initError(const QString& error);
@@ -130,6 +144,7 @@ private:
     Clock& m_clock;
     Sources m_sources;
     std::optional<StorageLocations> m_locations;
+    DownloadLimits m_limits = deploymentDownloadLimits();
 
     QString m_directory;
     QString m_canonicalDirectory;

@@ -60,8 +60,12 @@ void MediaDownload::start(QNetworkAccessManager& network)
         return;
     m_network = &network;
     QString error;
+    const std::optional<qint64> room = m_filePath.isEmpty() ? std::nullopt : headroom();
     if (!isWebScheme(m_url.scheme().toLower()) || m_url.host().isEmpty())
         error = QStringLiteral("Unsupported media address");
+    else if (room && *room <= 0)
+        error = QStringLiteral("Not enough free space: the volume is at its floor of %1 bytes")
+                    .arg(m_limits.freeSpaceFloorBytes);
     else if (!openSink())
         error = m_file.errorString();
     if (!error.isEmpty()) {
@@ -90,6 +94,10 @@ bool MediaDownload::openSink()
 bool MediaDownload::resetSink()
 {
     m_body.clear();
+    m_received = 0;
+    m_byteLimit = -1;
+    m_lengthChecked = false;
+    m_spaceBudget = 0;
     if (!m_file.isOpen())
         return true;
     return m_file.resize(0) && m_file.seek(0);
@@ -124,22 +132,28 @@ void MediaDownload::sendHop()
 
 void MediaDownload::onReadyRead()
 {
-    if (!m_reply)
+    QNetworkReply* reply = m_reply.data();
+    if (!reply)
         return;
     m_connectTimer->stop();
     m_receiveTimer->start(m_timeouts.receiveMs);
 
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299) {
         // An error page or a redirect body: nothing of it is kept.
-        m_reply->skip(m_reply->bytesAvailable());
+        reply->skip(reply->bytesAvailable());
         return;
     }
+    if (!m_lengthChecked && !applyAnnouncedLength(*reply))
+        return;
     std::array<char, kChunkBytes> chunk{};
-    while (m_reply && m_reply->bytesAvailable() > 0) {
-        const qint64 n = m_reply->read(chunk.data(), kChunkBytes);
+    // A failure below releases the reply, which ends the loop.
+    while (m_reply && reply->bytesAvailable() > 0) {
+        const qint64 n = reply->read(chunk.data(), kChunkBytes);
         if (n <= 0)
             break;
+        if (!admit(n))
+            return;
         if (m_file.isOpen()) {
             if (m_file.write(chunk.data(), n) != n) {
                 fail(QStringLiteral("Could not write the file: ") + m_file.errorString());
@@ -152,7 +166,67 @@ void MediaDownload::onReadyRead()
             }
             m_body.append(chunk.data(), n);
         }
+        m_received += n;
     }
+}
+
+std::optional<qint64> MediaDownload::headroom() const
+{
+    if (!m_limits.freeBytes)
+        return std::nullopt;
+    const std::optional<qint64> free = m_limits.freeBytes();
+    if (!free)
+        return std::nullopt;
+    return *free - m_limits.freeSpaceFloorBytes;
+}
+
+bool MediaDownload::applyAnnouncedLength(const QNetworkReply& reply)
+{
+    m_lengthChecked = true;
+    if (!m_file.isOpen())
+        return true; // a memory sink has its own limit
+    const QVariant header = reply.header(QNetworkRequest::ContentLengthHeader);
+    // A compressed answer announces its compressed length; Qt hands us the bytes unpacked.
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    const bool packed = !encoding.isEmpty() && encoding != "identity";
+    const qint64 announced = header.isValid() && !packed ? header.toLongLong() : -1;
+    m_byteLimit = announced >= 0 ? announced : m_limits.maxBytes;
+    if (announced < 0)
+        return true;
+    const std::optional<qint64> room = headroom();
+    if (room && announced > *room) {
+        fail(QStringLiteral("Not enough free space for %1 bytes above the floor of %2 bytes")
+                 .arg(announced)
+                 .arg(m_limits.freeSpaceFloorBytes));
+        return false;
+    }
+    return true;
+}
+
+bool MediaDownload::admit(qint64 more)
+{
+    if (!m_file.isOpen())
+        return true;
+    if (m_byteLimit >= 0 && m_received + more > m_byteLimit) {
+        fail(QStringLiteral("The answer is longer than %1 bytes").arg(m_byteLimit));
+        return false;
+    }
+    if (!m_limits.freeBytes)
+        return true;
+    if (m_spaceBudget < more) {
+        const std::optional<qint64> room = headroom();
+        if (!room) {
+            m_spaceBudget = kSpaceRecheckBytes; // cannot tell; a full disk still fails the write
+        } else if (*room < more) {
+            fail(QStringLiteral("Not enough free space: the volume would fall below its floor of %1 bytes")
+                     .arg(m_limits.freeSpaceFloorBytes));
+            return false;
+        } else {
+            m_spaceBudget = std::min(*room, kSpaceRecheckBytes);
+        }
+    }
+    m_spaceBudget -= more;
+    return true;
 }
 
 bool MediaDownload::isRedirect() const
@@ -278,10 +352,10 @@ void MediaDownload::finish()
 
 void MediaDownload::releaseReply(bool abort)
 {
-    if (!m_reply)
+    QNetworkReply* reply = m_reply.data();
+    m_reply.clear();
+    if (!reply)
         return;
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
     if (abort)
         reply->abort();

@@ -4,13 +4,16 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 class Clock;
 class ClockTimer;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // One HTTP GET of a media file, as a small job that ends exactly once with `finished` and then deletes
 // itself (read the result in the slot). The body goes either straight to a file, chunk by chunk as it
@@ -21,12 +24,24 @@ class QNetworkReply;
 //
 // Redirects are followed here rather than by Qt, so that the "Authorization" header is dropped when a
 // hop leaves the origin it was meant for, and never from https to http.
+//
+// The receive time-out only catches silence; a body that never ends is stopped by the byte limit and,
+// for a file sink, by the free-space floor.
 class MediaDownload : public QObject {
     Q_OBJECT
 public:
     struct Timeouts {
         int connectMs = 30000;
         int receiveMs = 180000;
+    };
+    struct FileLimits {
+        // For an answer that announces no length; one that does may not send more than it announced.
+        // -1: none.
+        qint64 maxBytes = -1;
+        // Free space, in bytes, of the volume the file is written to; nothing when it cannot be told.
+        std::function<std::optional<qint64>()> freeBytes;
+        // The download stops, and its file goes, before free space would fall below this.
+        qint64 freeSpaceFloorBytes = 0;
     };
     static constexpr int kMaxRedirects = 10;
 
@@ -35,6 +50,11 @@ public:
 
     // Choose one sink before start(). A failed download removes its file.
     void setFileSink(const QString& path) { m_filePath = path; }
+    void setFileSink(const QString& path, FileLimits limits)
+    {
+        m_filePath = path;
+        m_limits = std::move(limits);
+    }
     void setMemorySink(qint64 maxBytes) { m_memoryLimit = maxBytes; }
     // For clients with a disk cache (the image loader); the media cache has none.
     void setPreferCache(bool prefer) { m_preferCache = prefer; }
@@ -52,6 +72,8 @@ public:
     // The Content-Type header as received; several headers of that name arrive joined by ", ".
     [[nodiscard]] const QByteArray& contentType() const { return m_contentType; }
     [[nodiscard]] const QByteArray& body() const { return m_body; }
+    // Body bytes kept so far (in the file or in memory).
+    [[nodiscard]] qint64 bytesReceived() const { return m_received; }
 
 signals:
     void finished();
@@ -68,6 +90,12 @@ private:
     [[nodiscard]] bool resetSink();
     [[nodiscard]] bool isRedirect() const;
     [[nodiscard]] bool followRedirect(QString& error);
+    // Sets the byte limit from the answer's headers; false (and the download failed) when the
+    // announced body cannot fit above the free-space floor.
+    [[nodiscard]] bool applyAnnouncedLength(const QNetworkReply& reply);
+    // False (and the download failed) when `more` bytes would break the byte limit or the floor.
+    [[nodiscard]] bool admit(qint64 more);
+    [[nodiscard]] std::optional<qint64> headroom() const;
 
     QUrl m_url;
     HttpHeaders m_headers;
@@ -75,7 +103,8 @@ private:
     ClockTimer* m_connectTimer;
     ClockTimer* m_receiveTimer;
     QNetworkAccessManager* m_network = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    // Guarded: the reply belongs to its network manager, which may be destroyed first.
+    QPointer<QNetworkReply> m_reply;
     int m_hops = 0;
 
     QString m_filePath;
@@ -83,6 +112,12 @@ private:
     qint64 m_memoryLimit = -1;
     bool m_preferCache = false;
     QByteArray m_body;
+    FileLimits m_limits;
+    qint64 m_byteLimit = -1;
+    bool m_lengthChecked = false;
+    qint64 m_received = 0;
+    // Bytes that may still be written before free space is asked again.
+    qint64 m_spaceBudget = 0;
 
     QString m_error;
     bool m_finished = false;

@@ -91,7 +91,10 @@ void SingleMedia::load()
     }
 
     VideoPlayer* player = nullptr;
-    if (const std::optional<QString> file = m_services.cache.findCachedFile(key)) {
+    // A live stream has no end to download: it is always played from the network, never cached.
+    if (kind() == ItemViewKind::LiveVideo) {
+        player = m_services.players.createNetworkPlayer(QUrl(key), this);
+    } else if (const std::optional<QString> file = m_services.cache.findCachedFile(key)) {
         log(QStringLiteral("Playing video locally from cache: ") + *file);
         player = m_services.players.createFilePlayer(*file, this);
     } else {

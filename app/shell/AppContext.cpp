@@ -6,6 +6,7 @@
 #include "media/image/ImageServices.h"
 #include "media/video/MediaVideoPlayerFactory.h"
 #include "media/video/VideoPreload.h"
+#include "platform/DiskSpace.h"
 #include "server/ApiService.h"
 #include "server/AppUpdateService.h"
 #include "shell/ErrorContainment.h"
@@ -32,6 +33,10 @@ AppContext::AppContext(const PlatformServices& platform)
     };
     sources.deviceToken = [this] { return m_tokens->cachedToken(); };
     sources.appVersionText = [this] { return m_identity->appVersionText(); };
+    // The host's free-space query looks at the volume of the application's data, where the cache is.
+    sources.freeMegabytes = [this]() -> std::optional<double> {
+        return m_platform.diskSpace ? m_platform.diskSpace->freeMegabytes() : std::nullopt;
+    };
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
     m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock);

@@ -199,7 +199,7 @@ struct AppRig {
     explicit AppRig(const QStringList& clips)
         : audio(preferences)
         , fit(preferences)
-        , cache(clock, MediaCache::Sources{[] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}})
+        , cache(clock, MediaCache::Sources{[] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}, {}})
         , players(clock)
         , preload(cache, players, audio, clock, VideoPreload::kSettleDelayMs)
     {

@@ -748,6 +748,75 @@ private slots:
         QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
     }
 
+    // --- Runaway bodies: a byte limit and a floor of free space for every download
+
+    void runawayBodyIsStoppedAndTheQueueGoesOn_data()
+    {
+        QTest::addColumn<SimulatedResponse>("response");
+        QTest::addColumn<qint64>("volumeBytes"); // -1: the platform cannot tell the free space
+        QTest::addColumn<QString>("error");
+
+        const SimulatedResponse endless = SimulatedResponse::endlessBody("video/mp4");
+        QTest::newRow("a body without a length stops at the byte limit")
+            << endless << qint64(-1) << QStringLiteral("The answer is longer than 2097152 bytes");
+        QTest::newRow("a body without a length stops above the free-space floor")
+            << endless << qint64(2560 * 1024)
+            << QStringLiteral("the volume would fall below its floor of 1048576 bytes");
+        SimulatedResponse announced = endless;
+        announced.contentLength = 1LL << 40;
+        QTest::newRow("a length beyond the free space is refused before a byte is written")
+            << announced << qint64(64 * 1024 * 1024)
+            << QStringLiteral("Not enough free space for 1099511627776 bytes");
+        SimulatedResponse overlong = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        overlong.contentLength = 40000;
+        overlong.endless = true; // more than it announced, for ever
+        QTest::newRow("a body beyond its announced length is cut at that length")
+            << overlong << qint64(-1) << QString();
+    }
+    void runawayBodyIsStoppedAndTheQueueGoesOn()
+    {
+        QFETCH(SimulatedResponse, response);
+        QFETCH(qint64, volumeBytes);
+        QFETCH(QString, error);
+        MediaCacheFixture f;
+        f.cache->setDownloadLimits({2 * 1024 * 1024, 1024 * 1024});
+        if (volumeBytes >= 0) {
+            // A small volume: the files in the cache folder are what fills it.
+            f.freeMegabytes = [&f, volumeBytes]() -> std::optional<double> {
+                qint64 used = 0;
+                for (const QFileInfo& info : QDir(f.cacheFolder()).entryInfoList(QDir::Files))
+                    used += info.size();
+                return static_cast<double>(volumeBytes - used) / (1024.0 * 1024.0);
+            };
+        }
+        f.simulator.setRoute("GET", QStringLiteral("/media/runaway.mp4"), response);
+        f.simulator.addFile(QStringLiteral("/media/next.mp4"), pattern(40000), "video/mp4");
+        const QString runaway = f.url(QStringLiteral("/media/runaway.mp4"));
+        const QString next = f.url(QStringLiteral("/media/next.mp4"));
+        MediaFetch* first = f.cache->fetchMedia(runaway);
+        MediaFetch* second = f.cache->fetchMedia(next);
+
+        const auto ended = f.await(first);
+        QVERIFY(ended.has_value());
+        if (error.isEmpty()) {
+            QCOMPARE(ended->value_or(QString()), f.cachedPath(runaway, QStringLiteral(".mp4")));
+            QCOMPARE(readFile(**ended), pattern(40000));
+        } else {
+            QCOMPARE(*ended, std::nullopt);
+            const QStringList failures =
+                f.log.linesContaining(QStringLiteral("Download failed for ") + runaway);
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.constFirst().contains(error), qPrintable(failures.constFirst()));
+            QVERIFY(
+                !QFileInfo::exists(f.cachedPath(runaway, QStringLiteral(".mp4")) + QStringLiteral(".tmp")));
+            QCOMPARE(f.cache->index().find(runaway), nullptr);
+        }
+        // The rest of the queue is not held up.
+        const auto after = f.await(second);
+        QVERIFY(after.has_value());
+        QCOMPARE(after->value_or(QString()), f.cachedPath(next, QStringLiteral(".mp4")));
+    }
+
     // The cache is destroyed (the process ends, a test's rig goes) while a download is under way: the
     // download and its connection go quietly, no half file stays behind, and the fetch that waited for
     // it goes with the cache. The next cache on the same folders downloads the file whole.

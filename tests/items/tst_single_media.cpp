@@ -79,6 +79,41 @@ private slots:
         QVERIFY(view->isReady());
     }
 
+    void liveStreamIsNeverHandedToTheCache_data()
+    {
+        QTest::addColumn<bool>("copyOnDisk");
+        QTest::newRow("nothing cached") << false;
+        QTest::newRow("a file under the stream's name") << true;
+    }
+    void liveStreamIsNeverHandedToTheCache()
+    {
+        // A stream has no end: downloading it would block the queue and fill the disk.
+        QFETCH(bool, copyOnDisk);
+        LogCapture log;
+        VideoTestRig rig;
+        const QString url = rig.mediaUrl(QStringLiteral("live.m3u8"));
+        SimulatedResponse stream = SimulatedResponse::endlessBody("video/mp2t");
+        stream.trickleIntervalMs = 20;
+        rig.simulator.setRoute("GET", QStringLiteral("/media/live.m3u8"), stream);
+        if (copyOnDisk)
+            rig.placeInCache(url);
+        auto view =
+            std::make_unique<SingleMedia>(ItemViewKind::LiveVideo, QStringLiteral("live_video_") + url, url,
+                                          true, std::function<void()>(), rig.services());
+
+        FakeVideoPlayer* player = rig.fakePlayers.last();
+        QVERIFY(player);
+        QVERIFY(!player->fromFile);
+        QCOMPARE(player->source, QUrl(url));
+        QCOMPARE(rig.cache->queuedKeys(), QStringList());
+        QVERIFY(!rig.cache->isWorkerRunning());
+        QTest::qWait(50);
+        QCOMPARE(rig.requestsFor(url), 0);
+        QVERIFY(!log.anyContains(QStringLiteral("Cache miss")));
+        player->finishInitialize();
+        QVERIFY(view->isReady());
+    }
+
     void preparedPlayerIsTakenWithoutOpeningAgain()
     {
         LogCapture log;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,9 @@ public:
         sources.serverBaseUrl = [this] { return serverBaseUrl; };
         sources.deviceToken = [this] { return token; };
         sources.appVersionText = [this] { return appVersion; };
+        sources.freeMegabytes = [this]() -> std::optional<double> {
+            return freeMegabytes ? freeMegabytes() : std::nullopt;
+        };
         auto made = std::make_unique<MediaCache>(clock, std::move(sources));
         made->setStorageLocations({dataFolder(), tempFolder()});
         return made;
@@ -112,6 +116,8 @@ public:
     QString serverBaseUrl;
     QString token;
     QString appVersion = QStringLiteral("2.4.1+57");
+    // The free space the cache is told of; unset: the platform cannot tell.
+    std::function<std::optional<double>()> freeMegabytes;
     std::unique_ptr<MediaCache> cache;
 
 private:

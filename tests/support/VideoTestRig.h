@@ -33,7 +33,7 @@ public:
             qFatal("the simulator cannot listen");
         const QString base = simulator.baseUrlText();
         cache = std::make_unique<MediaCache>(platform.clock,
-                                             MediaCache::Sources{[base] { return base; }, {}, {}});
+                                             MediaCache::Sources{[base] { return base; }, {}, {}, {}});
         cache->setStorageLocations(
             {dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp"))});
         cache->ensureReady();
