@@ -474,8 +474,29 @@ void MediaCache::precachePlaylist(const QList<PlaylistItem>& items)
     }
 }
 
+void MediaCache::abandonDownloads()
+{
+    // Every waiting caller hears "no file", from the event loop as always, and asks again if it still
+    // wants the file; a request made from now on starts afresh.
+    QStringList keys = m_queue;
+    m_queue.clear();
+    if (MediaDownload* download = std::exchange(m_download, nullptr)) {
+        keys.prepend(m_downloadKey);
+        disconnect(download, nullptr, this, nullptr);
+        download->cancel(); // removes its .tmp
+        Log::write(kTag, QStringLiteral("Download cancelled, the storage was cleared: ") + m_downloadKey);
+        m_pauseTimer->start(kPauseBetweenDownloadsMs);
+    }
+    for (const QString& key : std::as_const(keys)) {
+        m_imageHints.remove(key);
+        if (MediaFetch* pending = m_pending.take(key))
+            pending->finishLater(std::nullopt);
+    }
+}
+
 QString MediaCache::clearStorage()
 {
+    abandonDownloads();
     qint64 total = 0;
     const StorageLocations locations = storageLocations();
     for (const QString& root : {locations.temporary, locations.applicationSupport}) {

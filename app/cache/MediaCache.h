@@ -16,7 +16,6 @@
 
 class Clock;
 class ClockTimer;
-class MediaDownload;
 class MediaFetch;
 class PlaylistItem;
 class QNetworkAccessManager;
@@ -99,6 +98,8 @@ public:
     // Deletes every file below the application's cache folder and data folder (folders stay) and empties
     // the decoded-image caches (storageCleared). Returns the freed megabytes with two decimals ("12.50").
     // The index in memory stays; its entries now point at nothing and are fetched again on demand.
+    // The download in progress is cancelled and every queued fetch ends without a file: what was asked
+    // for before the clear (the old playlist) is not brought back into the emptied cache.
     [[nodiscard]] QString clearStorage();
 
     // Headers for fetching a media URL, also used by the image view for its network loads. The device
@@ -160,4 +161,5 @@ private:
     ClockTimer* m_pauseTimer;
     QNetworkAccessManager* m_network;
     MediaDownload* m_download = nullptr;
+    QString m_downloadKey;
 };

@@ -748,6 +748,48 @@ private slots:
         QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
     }
 
+    // Clearing (the settings panel, or starting over) ends what was asked for before: the download under
+    // way stops, the queue empties without a request, and nothing of the old playlist comes back into
+    // the emptied cache. A request made afterwards starts afresh.
+    void clearStorageCancelsTheDownloadAndTheQueue()
+    {
+        MediaCacheFixture f;
+        f.token = QStringLiteral("tok-before-start-over");
+        SimulatedResponse slow = SimulatedResponse::raw(200, "video/mp4", pattern(40000));
+        slow.stallAfterBodyBytes = 20000;
+        slow.delayMidBodyMs = 2000;
+        f.simulator.setRoute("GET", QStringLiteral("/media/a.mp4"), slow);
+        f.simulator.addFile(QStringLiteral("/media/b.mp4"), pattern(40000), "video/mp4");
+        f.simulator.addFile(QStringLiteral("/media/c.png"), pattern(500), "image/png");
+        const QString a = f.url(QStringLiteral("/media/a.mp4"));
+        const QString b = f.url(QStringLiteral("/media/b.mp4"));
+        const QString c = f.url(QStringLiteral("/media/c.png"));
+        MediaFetch* fetchA = f.cache->fetchMedia(a);
+        MediaFetch* fetchB = f.cache->fetchMedia(b);
+        MediaFetch* fetchC = f.cache->fetchMedia(c, false, true);
+        QList<std::optional<QString>> ended;
+        for (MediaFetch* fetch : {fetchA, fetchB, fetchC})
+            connect(fetch, &MediaFetch::finished, this,
+                    [&ended](const std::optional<QString>& file) { ended.append(file); });
+        const QString tmp = f.cachedPath(a, QStringLiteral(".mp4")) + QStringLiteral(".tmp");
+        QTRY_COMPARE(QFileInfo(tmp).size(), 20000);
+
+        (void)f.cache->clearStorage();
+        f.token.clear(); // started over: the token is gone
+        QCOMPARE(f.cache->queuedKeys(), QStringList());
+        QTRY_COMPARE(ended.size(), 3);
+        QCOMPARE(ended, (QList<std::optional<QString>>{std::nullopt, std::nullopt, std::nullopt}));
+        QVERIFY(f.settle());
+        QTest::qWait(50);
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 0);
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/c.png")), 0);
+        QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
+        QCOMPARE(f.cache->findCachedFile(b), std::nullopt);
+
+        // Asked for again, a file downloads as usual.
+        QCOMPARE(f.fetch(b).value_or(QString()), f.cachedPath(b, QStringLiteral(".mp4")));
+    }
+
     // --- Runaway bodies: a byte limit and a floor of free space for every download
 
     void runawayBodyIsStoppedAndTheQueueGoesOn_data()
