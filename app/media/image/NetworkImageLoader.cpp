@@ -50,6 +50,13 @@ NetworkImageLoader::NetworkImageLoader(Clock& clock, std::function<QString()> ca
 
 NetworkImageLoader::~NetworkImageLoader()
 {
+    // Loads in flight hold replies of the network manager, which is a child too and could go first:
+    // they end now, while everything they touch still exists.
+    const QList<ImageLoad*> loads = findChildren<ImageLoad*>(Qt::FindDirectChildrenOnly);
+    for (ImageLoad* load : loads) {
+        load->cancel();
+        delete load;
+    }
     m_pool.clear();
     m_pool.waitForDone();
 }
