@@ -85,7 +85,8 @@ void PairingJob::onAnswer(ApiRequest* request)
         return;
     }
     // Success is reported only once the token is in the store, so the next request carries it.
-    m_tokens.storeDeviceToken(token, [this] {
+    // The job may be gone (the screen closed) before the store answers; the answer then goes nowhere.
+    m_tokens.storeDeviceToken(token, this, [this] {
         m_succeeded = true;
         finish();
     });

@@ -26,7 +26,7 @@ void UnpairJob::start()
 
 void UnpairJob::clearToken()
 {
-    m_tokens.clearDeviceToken([this] {
+    m_tokens.clearDeviceToken(this, [this] {
         emit finished();
         deleteLater();
     });

@@ -17,8 +17,19 @@ DeviceTokenStore::DeviceTokenStore(SecureStore& secureStore, PreferenceStore& pr
 void DeviceTokenStore::readDeviceToken(QObject* context, TokenCallback done)
 {
     QPointer<QObject> guard(context);
+    const quint64 generation = m_generation;
+    // A read that begins while a clear is still on its way to the store may see the old token there.
+    const bool clearUnderWay = m_clearsUnderWay > 0;
     m_secureStore.read(PreferenceKeys::deviceToken, this,
-                       [this, guard, done = std::move(done)](const SecureStore::ReadResult& result) {
+                       [this, guard, generation, clearUnderWay,
+                        done = std::move(done)](const SecureStore::ReadResult& result) {
+                           // A store or a clear since the read began has the last word: what the read
+                           // found is dropped, and the caller gets the token as it is now.
+                           if (clearUnderWay || generation != m_generation) {
+                               if (guard)
+                                   done(m_token);
+                               return;
+                           }
                            if (result.ok && result.value && !result.value->isEmpty()) {
                                remember(*result.value);
                                if (guard)
@@ -48,8 +59,25 @@ void DeviceTokenStore::currentDeviceToken(QObject* context, TokenCallback done)
     readDeviceToken(context, std::move(done));
 }
 
+void DeviceTokenStore::storeDeviceToken(const QString& token, QObject* context, std::function<void()> done)
+{
+    storeDeviceToken(token, [guard = QPointer<QObject>(context), done = std::move(done)] {
+        if (guard && done)
+            done();
+    });
+}
+
+void DeviceTokenStore::clearDeviceToken(QObject* context, std::function<void()> done)
+{
+    clearDeviceToken([guard = QPointer<QObject>(context), done = std::move(done)] {
+        if (guard && done)
+            done();
+    });
+}
+
 void DeviceTokenStore::storeDeviceToken(const QString& token, std::function<void()> done)
 {
+    ++m_generation;
     remember(token);
     // A failed write is not reported: the token then lasts for this run only.
     m_secureStore.write(PreferenceKeys::deviceToken, token, this, [done = std::move(done)](bool) {
@@ -61,8 +89,11 @@ void DeviceTokenStore::storeDeviceToken(const QString& token, std::function<void
 void DeviceTokenStore::clearDeviceToken(std::function<void()> done)
 {
     // The in-memory copy goes first, so no request issued from now on carries the old token.
+    ++m_generation;
+    ++m_clearsUnderWay;
     m_token.clear();
     m_secureStore.remove(PreferenceKeys::deviceToken, this, [this, done = std::move(done)](bool) {
+        --m_clearsUnderWay;
         m_preferences.remove(PreferenceKeys::deviceToken);
         emit tokenCleared();
         if (done)

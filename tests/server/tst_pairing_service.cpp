@@ -9,6 +9,7 @@
 #include "server/UnpairJob.h"
 #include "state/DeviceInfo.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -315,6 +316,42 @@ private slots:
         const ordered_json body =
             PairingService::pairingRequestBody(QStringLiteral(" bdxv"), facts, appVersionText);
         QCOMPARE(QString::fromStdString(body.dump()), expected);
+    }
+
+    // The pairing or unpairing screen may close while the secure store is still writing: the job goes
+    // with it, and the store's late answer must not reach it.
+    void jobThatWentBeforeTheStoreAnsweredIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("pairing");
+        QTest::newRow("pairing stores the token") << true;
+        QTest::newRow("unpairing clears the token") << false;
+    }
+    void jobThatWentBeforeTheStoreAnsweredIsLeftAlone()
+    {
+        QFETCH(bool, pairing);
+        PairingHarness h;
+        h.storeToken(QStringLiteral("token-of-the-old-pairing"));
+        h.platform.secureStore.holdWrites = true;
+        QPointer<QObject> job;
+        int finished = 0;
+        if (pairing) {
+            PairingJob* started = h.pairing.pair(
+                PairingService::pairingRequestBody(QStringLiteral("SC-DEMO"), DeviceInfo(), {}));
+            connect(started, &PairingJob::finished, this, [&finished] { ++finished; });
+            job = started;
+        } else {
+            UnpairJob* started = h.pairing.unpair();
+            connect(started, &UnpairJob::finished, this, [&finished] { ++finished; });
+            job = started;
+        }
+        QTRY_COMPARE(h.platform.secureStore.heldCount(), 1);
+        delete job.data();
+        h.platform.secureStore.releaseHeld();
+        QTest::qWait(20);
+        QCOMPARE(finished, 0);
+        // What the store was asked to do is done all the same.
+        QCOMPARE(h.platform.secureStore.stored(PreferenceKeys::deviceToken),
+                 pairing ? std::optional<QString>(h.simulator.issuedToken()) : std::nullopt);
     }
 
     void unpairsLocallyWhateverTheServerSays_data()

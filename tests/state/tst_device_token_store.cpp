@@ -5,7 +5,6 @@
 #include "state/PreferenceKeys.h"
 
 #include <QTest>
-
 #include <optional>
 
 namespace {
@@ -33,13 +32,14 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("nothing anywhere") << QVariant() << QVariant() << false << QString();
-        QTest::newRow("secure store") << QVariant(QStringLiteral("tok-secure")) << QVariant() << false
-                                      << QStringLiteral("tok-secure");
+        QTest::newRow("secure store")
+            << QVariant(QStringLiteral("tok-secure")) << QVariant() << false << QStringLiteral("tok-secure");
         QTest::newRow("secure wins over preference")
             << QVariant(QStringLiteral("tok-secure")) << QVariant(QStringLiteral("tok-pref")) << false
             << QStringLiteral("tok-secure");
         QTest::newRow("empty secure value falls back to preference")
-            << QVariant(QString()) << QVariant(QStringLiteral("tok-pref")) << false << QStringLiteral("tok-pref");
+            << QVariant(QString()) << QVariant(QStringLiteral("tok-pref")) << false
+            << QStringLiteral("tok-pref");
         QTest::newRow("failing secure store falls back to preference")
             << QVariant(QStringLiteral("tok-secure")) << QVariant(QStringLiteral("tok-pref")) << true
             << QStringLiteral("tok-pref");
@@ -115,6 +115,79 @@ private slots:
         QTRY_VERIFY(cleared);
         QVERIFY(!preferences.value(PreferenceKeys::deviceToken).has_value());
         QCOMPARE(readToken(tokens, this), QString());
+    }
+
+    // A read answers on a later turn of the event loop; a clear or a store made meanwhile has the last
+    // word, so an unpairing is never undone by a read that was already on its way.
+    void readOvertakenByAClearOrAStore_data()
+    {
+        QTest::addColumn<QString>("overtakenBy"); // "clear", "store", "clear under way"
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a clear after the read began") << QStringLiteral("clear") << QString();
+        QTest::newRow("a store after the read began")
+            << QStringLiteral("store") << QStringLiteral("token-after-pairing");
+        QTest::newRow("a read begun while a clear is on its way to the store")
+            << QStringLiteral("clear under way") << QString();
+    }
+    void readOvertakenByAClearOrAStore()
+    {
+        QFETCH(QString, overtakenBy);
+        QFETCH(QString, expected);
+        FakeSecureStore secureStore;
+        secureStore.deferWrites = true;
+        secureStore.put(PreferenceKeys::deviceToken, QStringLiteral("token-before-unpairing"));
+        FakePreferenceStore preferences;
+        DeviceTokenStore tokens(secureStore, preferences);
+
+        std::optional<QString> answer;
+        const auto read = [&] {
+            tokens.readDeviceToken(this, [&answer](const QString& token) { answer = token; });
+        };
+        if (overtakenBy == u"clear under way") {
+            tokens.clearDeviceToken();
+            read();
+        } else {
+            read();
+            if (overtakenBy == u"clear")
+                tokens.clearDeviceToken();
+            else
+                tokens.storeDeviceToken(QStringLiteral("token-after-pairing"));
+        }
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, expected);
+        QCOMPARE(tokens.cachedToken(), expected);
+        QTest::qWait(10);
+        QCOMPARE(tokens.cachedToken(), expected);
+        QCOMPARE(readToken(tokens, this), expected);
+    }
+
+    // The caller of a store or a clear may be gone before the store answers (a pairing screen that
+    // closed): its callback is then dropped.
+    void callbackOfAContextThatWentIsDropped_data()
+    {
+        QTest::addColumn<bool>("store");
+        QTest::newRow("store") << true;
+        QTest::newRow("clear") << false;
+    }
+    void callbackOfAContextThatWentIsDropped()
+    {
+        QFETCH(bool, store);
+        FakeSecureStore secureStore;
+        FakePreferenceStore preferences;
+        DeviceTokenStore tokens(secureStore, preferences);
+        int calls = 0;
+        {
+            QObject context;
+            if (store)
+                tokens.storeDeviceToken(QStringLiteral("token-123456"), &context, [&calls] { ++calls; });
+            else
+                tokens.clearDeviceToken(&context, [&calls] { ++calls; });
+        }
+        QObject alive;
+        int aliveCalls = 0;
+        tokens.clearDeviceToken(&alive, [&aliveCalls] { ++aliveCalls; });
+        QTRY_COMPARE(aliveCalls, 1);
+        QCOMPARE(calls, 0);
     }
 
     void tokenNeverReachesTheLog()
