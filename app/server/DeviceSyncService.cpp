@@ -30,6 +30,10 @@ DeviceSyncService::DeviceSyncService(Services services, ApplyConfiguration apply
 
 DeviceSyncService::~DeviceSyncService()
 {
+    if (ApiRequest* sync = m_syncRequest.data()) {
+        disconnect(sync, nullptr, this, nullptr);
+        sync->cancel();
+    }
     stop();
 }
 
@@ -71,6 +75,9 @@ void DeviceSyncService::stop()
     if (m_linkWatch)
         disconnect(m_linkWatch);
     m_linkWatch = {};
+    // Nor is a configuration that is already on its way applied (and precached) after the stop.
+    if (ApiRequest* sync = m_syncRequest.data())
+        sync->cancel();
 }
 
 bool DeviceSyncService::isRunning() const
@@ -167,12 +174,18 @@ void DeviceSyncService::onHeartbeatFinished(ApiRequest* request)
 void DeviceSyncService::syncConfiguration(qint64 announcedRevision)
 {
     ApiRequest* request = m_services.api.fetchConfiguration(m_currentRevision);
+    m_syncRequest = request;
     connect(request, &ApiRequest::finished, this,
             [this, request, announcedRevision] { onSyncFinished(request, announcedRevision); });
 }
 
 void DeviceSyncService::onSyncFinished(ApiRequest* request, qint64 announcedRevision)
 {
+    m_syncRequest.clear();
+    if (m_stoppedDuringRound) {
+        finishRound();
+        return;
+    }
     const ApiResponse* response = request->response();
     if (!response) {
         if (isRemovedStatus(*request) && m_deviceRemoved)

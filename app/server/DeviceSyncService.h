@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -63,7 +64,8 @@ public:
 
     // Heartbeat now, then every interval, and a watch on the network link.
     void start();
-    // Cancels the timer and the watch; a round under way still finishes, without a download.
+    // Cancels the timer and the watch; a round under way still finishes, without a download, and a
+    // configuration download under way is cancelled unapplied.
     void stop();
     [[nodiscard]] bool isRunning() const;
 
@@ -106,6 +108,7 @@ private:
     OtaCommandHandler* m_otaHandler = nullptr;
     ClockTimer* m_heartbeatTimer;
     QMetaObject::Connection m_linkWatch;
+    QPointer<ApiRequest> m_syncRequest;
     qint64 m_startedAtMs;
     int m_intervalSeconds = kDefaultIntervalSeconds;
     DeviceSyncStatus::Value m_status = DeviceSyncStatus::OnlineSynced;

@@ -531,6 +531,29 @@ private slots:
         QCOMPARE(h.simulator.requestCount(kSync), 0);
     }
 
+    void stopDropsAConfigurationAlreadyOnItsWay()
+    {
+        // Starting over stops the service while the configuration is downloading: it must not be
+        // applied (and its playlist precached) after the stop.
+        SyncHarness h;
+        h.simulator.setNeedsSync(true);
+        SimulatedResponse slow = SimulatedResponse::json(
+            200, {{"success", true},
+                  {"data", {{"revision", 9}, {"configuration", configurationWithRevision(9)}}}});
+        slow.delayBeforeHeadersMs = 150;
+        h.simulator.setRoute("GET", kSync, slow);
+        h.sync.start();
+        QTRY_COMPARE(h.simulator.requestCount(kSync), 1);
+        const DeviceSyncStatus::Value before = h.sync.syncStatus();
+        h.sync.stop();
+        QVERIFY(h.waitRounds(1));
+        QTest::qWait(300); // the answer would have come by now
+        QVERIFY(h.applied.empty());
+        QCOMPARE(h.sync.currentRevision(), qint64(0));
+        QCOMPARE(h.sync.syncStatus(), before);
+        QVERIFY(!h.sync.isBusy());
+    }
+
     // --- The network link
 
     void linkLossAndReturn()
