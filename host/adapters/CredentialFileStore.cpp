@@ -19,6 +19,21 @@ constexpr QFileDevice::Permissions kDirectoryMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions kFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+constexpr QFileDevice::Permissions kModeBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
+
+// Narrows `path` to `mode` when it allows more. One that allows no more is left alone: on a read-only
+// mount, or for a file of another owner, changing it would fail although nothing needs changing.
+bool restrictTo(QFile& file, QFileDevice::Permissions mode)
+{
+    const QFileDevice::Permissions current = file.permissions() & kModeBits;
+    if (!(current & ~mode))
+        return true;
+    return file.setPermissions(mode);
+}
+
 // The answer arrives on a later event-loop turn, as the keyring's would, and is dropped when its
 // context is gone by then (a queued call dies with its receiver).
 void deliver(QObject* context, std::function<void()> call)
@@ -78,7 +93,7 @@ std::optional<QHash<QString, QString>> CredentialFileStore::load(bool* damaged) 
     if (!file.exists())
         return values;
     // Tighten a file left with wider permissions (an older build, a copied profile) before reading it.
-    if (!file.setPermissions(kFileMode)) {
+    if (!restrictTo(file, kFileMode)) {
         Log::write(
             kTag,
             QStringLiteral("cannot restrict %1 to its owner: %2").arg(file.fileName(), file.errorString()));
@@ -120,7 +135,8 @@ bool CredentialFileStore::save(const QHash<QString, QString>& values) const
         Log::write(kTag, QStringLiteral("cannot save %1: %2").arg(filePath(), file.errorString()));
         return false;
     }
-    return QFile::setPermissions(filePath(), kFileMode);
+    QFile written(filePath());
+    return restrictTo(written, kFileMode);
 }
 
 bool CredentialFileStore::prepareDirectory() const
@@ -134,7 +150,8 @@ bool CredentialFileStore::prepareDirectory() const
             return false;
         }
     }
-    if (!QFile::setPermissions(m_directory, kDirectoryMode)) {
+    QFile directory(m_directory);
+    if (!restrictTo(directory, kDirectoryMode)) {
         Log::write(kTag, QStringLiteral("cannot restrict %1 to its owner").arg(m_directory));
         return false;
     }

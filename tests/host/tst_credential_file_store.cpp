@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "ScratchVolume.h"
 #include "TestProfile.h"
 #include "adapters/CredentialFileStore.h"
 
@@ -110,6 +111,41 @@ private slots:
             QCOMPARE(readNow(store, kPin).value, std::optional<QString>(QStringLiteral("1234")));
         QCOMPARE(modeOf(m_dir), 0700);
         QCOMPARE(modeOf(store.filePath()), 0600);
+    }
+
+    // A credential file already restricted to its owner is read where its mode cannot be changed (a
+    // read-only mount); one that others may read is still refused there, since it cannot be tightened.
+    void restrictedFileIsReadWhereItsModeCannotChange_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("owner read and write") << 0600 << true;
+        QTest::newRow("owner read only") << 0400 << true;
+        QTest::newRow("readable by the group") << 0640 << false;
+    }
+    void restrictedFileIsReadWhereItsModeCannotChange()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(bool, readable);
+        ScratchVolume volume(1024 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        const QString directory = volume.path() + QStringLiteral("/credentials");
+        {
+            CredentialFileStore earlier(directory);
+            QVERIFY(writeNow(earlier, kToken, QStringLiteral("tok-read-only")));
+            setMode(earlier.filePath(), fileMode);
+        }
+        QVERIFY(volume.remountReadOnly());
+
+        LogCapture log;
+        CredentialFileStore store(directory);
+        const SecureStore::ReadResult result = readNow(store, kToken);
+        QCOMPARE(result.ok, readable);
+        QCOMPARE(result.value,
+                 readable ? std::optional<QString>(QStringLiteral("tok-read-only")) : std::nullopt);
+        QCOMPARE(log.anyContains(QStringLiteral("cannot restrict")), !readable);
+        QCOMPARE(modeOf(store.filePath()), fileMode);
     }
 
     void valuesSurviveANewInstance()
