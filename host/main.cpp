@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     BuildPackageInfo packageInfo;
     JsonFilePreferenceStore preferences;
     MediaVideoPlayerFactory video(clock);
-    ScreenSaverWakeLock wakeLock;
+    ScreenSaverWakeLock wakeLock(clock);
     WebEngineViewEngine webView;
     StorageDiskSpace diskSpace;
     QuickWindowControl window;

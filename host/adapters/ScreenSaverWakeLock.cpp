@@ -1,11 +1,13 @@
 #include "adapters/ScreenSaverWakeLock.h"
 
 #include "foundation/Log.h"
+#include "platform/ClockTimer.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,10 +21,16 @@ const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 } // namespace
 
-ScreenSaverWakeLock::ScreenSaverWakeLock(QDBusConnection bus, QString applicationName)
+ScreenSaverWakeLock::ScreenSaverWakeLock(Clock& clock, QDBusConnection bus, QString applicationName)
     : m_bus(std::move(bus))
     , m_applicationName(std::move(applicationName))
+    , m_retryTimer(new ClockTimer(clock, &m_replyContext))
 {
+    m_retryTimer->setSingleShot(true);
+    QObject::connect(m_retryTimer, &ClockTimer::timeout, &m_replyContext, [this] {
+        if (!m_cookie && !m_inhibitPending)
+            sendInhibit();
+    });
 }
 
 ScreenSaverWakeLock::~ScreenSaverWakeLock()
@@ -41,6 +49,7 @@ bool ScreenSaverWakeLock::acquire()
 {
     if (m_requested)
         return true;
+    m_wanted = true;
     const bool inhibited = inhibitOverDBus();
     const bool xDisabled = disableXScreenSaver();
     m_requested = inhibited || xDisabled;
@@ -53,10 +62,26 @@ bool ScreenSaverWakeLock::inhibitOverDBus()
 {
     if (!m_bus.isConnected() || !m_bus.interface())
         return false;
+    // A screen saver that starts later, or starts again, is asked then.
+    m_watcher =
+        new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, &m_replyContext);
+    QObject::connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, &m_replyContext,
+                     [this](const QString&, const QString&, const QString& newOwner) {
+                         onScreenSaverOwnerChanged(newOwner);
+                     });
     if (!m_bus.interface()->isServiceRegistered(kService).value()) {
         Log::write(kTag, QStringLiteral("%1 is not on the session bus").arg(kService));
         return false;
     }
+    sendInhibit();
+    return true;
+}
+
+void ScreenSaverWakeLock::sendInhibit()
+{
+    m_retryTimer->stop();
+    m_inhibitPending = true;
+    ++m_inhibitRequests;
     QDBusMessage inhibit =
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
     inhibit.setArguments({m_applicationName, QStringLiteral("Digital signage is playing")});
@@ -64,17 +89,31 @@ bool ScreenSaverWakeLock::inhibitOverDBus()
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, &m_replyContext, [this](QDBusPendingCallWatcher* call) {
             call->deleteLater();
+            m_inhibitPending = false;
             const QDBusPendingReply<uint> reply = *call;
             if (reply.isError()) {
-                Log::write(
-                    kTag,
-                    QStringLiteral("screen saver refused the inhibition: %1").arg(reply.error().message()));
+                Log::write(kTag,
+                           QStringLiteral("screen saver refused the inhibition: %1; asking again in %2 s")
+                               .arg(reply.error().message())
+                               .arg(kRetryMs / 1000));
+                m_retryTimer->start(kRetryMs);
                 return;
             }
             m_cookie = reply.value();
             Log::write(kTag, QStringLiteral("screen saver inhibited"));
         });
-    return true;
+}
+
+void ScreenSaverWakeLock::onScreenSaverOwnerChanged(const QString& newOwner)
+{
+    // The inhibition lived in the screen saver that went away.
+    m_cookie.reset();
+    m_retryTimer->stop();
+    if (!m_wanted || newOwner.isEmpty())
+        return;
+    Log::write(kTag, QStringLiteral("%1 (re)started; renewing the inhibition").arg(kService));
+    m_requested = true;
+    sendInhibit();
 }
 
 bool ScreenSaverWakeLock::disableXScreenSaver()
