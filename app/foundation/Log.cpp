@@ -1,5 +1,7 @@
 #include "foundation/Log.h"
 
+#include "foundation/UrlForLog.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <cstdio>
@@ -52,7 +54,8 @@ void Log::setSink(Sink sink)
 
 QString Log::redact(const QString& line)
 {
-    QString result = line;
+    // Media addresses may carry a password or a signed query; the line keeps only where they point.
+    QString result = urlsForLog(line);
     for (const QString& secret : std::as_const(state().secrets)) {
         if (secret.size() > kShortSecretLength) {
             result.replace(secret, QStringLiteral("***"));

@@ -5,7 +5,8 @@
 #include <functional>
 
 // Console log lines: "[Tag] message", no levels. Known secrets (the device token, the settings PIN) are
-// masked in every line, whoever wrote it, so a careless message cannot leak them.
+// masked in every line, whoever wrote it, so a careless message cannot leak them; addresses in a line
+// lose their user name, password and query (urlsForLog) for the same reason.
 class Log {
 public:
     using Sink = std::function<void(const QString& line)>;
