@@ -155,7 +155,7 @@ void MediaDownload::onReadyRead()
         if (!admit(n))
             return;
         if (m_file.isOpen()) {
-            if (m_file.write(chunk.data(), n) != n) {
+            if (!writeWhole(chunk.data(), n)) {
                 fail(QStringLiteral("Could not write the file: ") + m_file.errorString());
                 return;
             }
@@ -168,6 +168,19 @@ void MediaDownload::onReadyRead()
         }
         m_received += n;
     }
+}
+
+bool MediaDownload::writeWhole(const char* data, qint64 size)
+{
+    // A full disk first takes part of a write without an error; asking for the rest brings the error.
+    while (size > 0) {
+        const qint64 written = m_file.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 std::optional<qint64> MediaDownload::headroom() const

@@ -96,6 +96,7 @@ private:
     // False (and the download failed) when `more` bytes would break the byte limit or the floor.
     [[nodiscard]] bool admit(qint64 more);
     [[nodiscard]] std::optional<qint64> headroom() const;
+    [[nodiscard]] bool writeWhole(const char* data, qint64 size);
 
     QUrl m_url;
     HttpHeaders m_headers;

@@ -129,8 +129,13 @@ bool CredentialFileStore::save(const QHash<QString, QString>& values) const
     QSaveFile file(filePath());
     // The temporary file is restricted before the secret is written into it, so no moment exists in
     // which the secret lies on disk readable by others.
-    const bool saved = file.open(QIODevice::WriteOnly) && file.setPermissions(kFileMode) &&
-                       file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+    // A full disk takes part of the text without an error: only a whole write may replace the file.
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    const bool whole =
+        file.open(QIODevice::WriteOnly) && file.setPermissions(kFileMode) && file.write(text) == text.size();
+    if (!whole)
+        file.cancelWriting();
+    const bool saved = whole && file.commit();
     if (!saved) {
         Log::write(kTag, QStringLiteral("cannot save %1: %2").arg(filePath(), file.errorString()));
         return false;

@@ -156,7 +156,12 @@ bool JsonFilePreferenceStore::flush()
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit()) {
+    const QByteArray text = QJsonDocument(root).toJson();
+    // A full disk takes part of the text without an error: only a whole write may replace the file.
+    const bool whole = file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    if (!whole)
+        file.cancelWriting();
+    if (!whole || !file.commit()) {
         if (!m_saveFailureLogged)
             Log::write(kTag, QStringLiteral("could not save %1: %2").arg(m_filePath, file.errorString()));
         m_saveFailureLogged = true;
