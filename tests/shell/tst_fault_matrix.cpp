@@ -206,7 +206,7 @@ public:
             m_volume = std::make_unique<ScratchVolume>(6 * 1024 * 1024);
             if (!m_volume->isMounted()) {
                 skip = m_volume->reason();
-                return fail(QStringLiteral("step 2"));
+                return false;
             }
             if (m_fault == Fault::DiskFull) {
                 config = m_volume->path() + QStringLiteral("/config");
@@ -236,7 +236,7 @@ public:
             }
             StoredConfiguration stored([&warm] { return warm.directory(); });
             if (!stored.save(m_configurationA))
-                return fail(QStringLiteral("step 4"));
+                return fail(QStringLiteral("the stored configuration was not written"));
             m_cacheFolder = warm.directory();
             for (const QString& name : {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("v1")})
                 m_cachedBefore.insert(name, *warm.findCachedFile(cdnUrl(name), name != u"v1"));
@@ -252,7 +252,7 @@ public:
             JsonFilePreferenceStore preferences(m_configDir + QStringLiteral("/preferences.json"));
             preferences.setValue(PreferenceKeys::serverBaseUrl, m_serverAddress);
             if (!preferences.flush())
-                return fail(QStringLiteral("step 5"));
+                return fail(QStringLiteral("the preferences were not written"));
         }
         CredentialFileStore credentials(credentialDirectory());
         std::optional<bool> written;
@@ -260,14 +260,14 @@ public:
         credentials.write(PreferenceKeys::deviceToken, kToken, &context,
                           [&written](bool ok) { written = ok; });
         if (!QTest::qWaitFor([&written] { return written.has_value(); }, 2000) || !*written)
-            return fail(QStringLiteral("step 6"));
+            return fail(QStringLiteral("the token was not written"));
         m_preferencesBefore = readFile(m_configDir + QStringLiteral("/preferences.json"));
         m_credentialsBefore = readFile(credentials.filePath());
 
         if (m_fault == Fault::DiskFull && !m_volume->fillLeaving(16 * 1024))
-            return fail(QStringLiteral("step 7"));
+            return fail(QStringLiteral("the volume could not be filled"));
         if (m_fault == Fault::CredentialsOnReadOnlyVolume && !m_volume->remountReadOnly())
-            return fail(QStringLiteral("step 8"));
+            return fail(QStringLiteral("the volume could not be made read-only"));
         return true;
     }
 
