@@ -385,11 +385,12 @@ public:
         const QString item = itemName(*view);
         if (view->kind() == ItemViewKind::Video)
             return item + QStringLiteral(" (video)");
-        // The picture is decoded on a worker thread and faded in: give it the time a viewer would.
-        const SignageNetworkImage* image = nullptr;
+        // The picture is decoded on a worker thread and faded in: give it the time a viewer would. The
+        // event loop runs meanwhile, so the view and its picture may go (both are only looked up).
+        QPointer<const SignageNetworkImage> image;
         (void)QTest::qWaitFor(
             [&] {
-                image = imageShowing(*view);
+                image = imageShowing(item);
                 return image && image->status() != SignageNetworkImage::Status::Loading;
             },
             2000);
@@ -413,6 +414,8 @@ public:
 
     [[nodiscard]] QRgb centrePixel() const
     {
+        if (!window)
+            return 0;
         const QImage frame = window->grabWindow();
         return frame.isNull() ? 0 : frame.pixel(frame.width() / 2, frame.height() / 2);
     }
@@ -440,9 +443,10 @@ public:
             collectImages(child, images);
     }
 
-    [[nodiscard]] const SignageNetworkImage* imageShowing(const ItemView& view) const
+    [[nodiscard]] const SignageNetworkImage* imageShowing(const QString& name) const
     {
-        const QString name = itemName(view);
+        if (!window)
+            return nullptr;
         QList<const SignageNetworkImage*> images;
         collectImages(window->contentItem(), images);
         for (const SignageNetworkImage* image : images) {
