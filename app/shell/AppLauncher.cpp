@@ -62,7 +62,8 @@ void AppLauncher::start(QQmlApplicationEngine& engine)
 {
     // Qt 6.4 does not look below qrc:/qt/qml by itself; our module's qmldir lives there.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setNetworkAccessManagerFactory(new DefaultNetworkAccessManagerFactory);
+    m_networkFactory = std::make_unique<DefaultNetworkAccessManagerFactory>();
+    engine.setNetworkAccessManagerFactory(m_networkFactory.get());
     m_startup->setErrorHandlerInstaller([this, &engine] { installErrorHandlers(engine); });
     m_startup->run([this, &engine](Screen* first) {
         SplashScreen* splash = m_screens->createSplash(first);

@@ -10,6 +10,7 @@ class AppContext;
 class AppSnackBar;
 class PageStack;
 class QQmlApplicationEngine;
+class QQmlNetworkAccessManagerFactory;
 class RootApplication;
 class ScreenFactory;
 class Startup;
@@ -43,4 +44,6 @@ private:
     std::unique_ptr<ScreenFactory> m_screens;
     Startup* m_startup;
     RootApplication* m_root = nullptr;
+    // The engine uses it but does not own it; the launcher outlives the engine.
+    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;
 };
