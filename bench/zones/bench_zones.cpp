@@ -156,7 +156,7 @@ struct Rig {
     Rig(const QStringList& clips, int zoneCount)
         : audio(preferences)
         , fit(preferences)
-        , cache(clock, MediaCache::Sources{[] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}})
+        , cache(clock, MediaCache::Sources{[] { return QStringLiteral("http://127.0.0.1:9"); }, {}, {}, {}})
         , players(clock)
         , images(cache, clock)
     {

@@ -262,7 +262,6 @@ public:
         if (!QTest::qWaitFor([&written] { return written.has_value(); }, 2000) || !*written)
             return fail(QStringLiteral("the token was not written"));
         m_preferencesBefore = readFile(m_configDir + QStringLiteral("/preferences.json"));
-        m_credentialsBefore = readFile(credentials.filePath());
 
         if (m_fault == Fault::DiskFull && !m_volume->fillLeaving(16 * 1024))
             return fail(QStringLiteral("the volume could not be filled"));
@@ -511,10 +510,24 @@ public:
         const auto file = reopened.findCachedFile(cdnUrl(name), true);
         return file ? readFile(*file) : QByteArray();
     }
+    // What was stored is still there, readable by the player's own stores: the server address and the
+    // token. (The player may add entries of its own meanwhile, such as the installed build.)
     [[nodiscard]] bool settingsIntact() const
     {
-        return readFile(m_configDir + QStringLiteral("/preferences.json")) == m_preferencesBefore &&
-               readFile(credentialDirectory() + QStringLiteral("/credentials.json")) == m_credentialsBefore;
+        const JsonFilePreferenceStore preferences(m_configDir + QStringLiteral("/preferences.json"));
+        const auto address = preferences.value(PreferenceKeys::serverBaseUrl);
+        CredentialFileStore credentials(credentialDirectory());
+        std::optional<SecureStore::ReadResult> token;
+        QObject context;
+        credentials.read(PreferenceKeys::deviceToken, &context,
+                         [&token](const SecureStore::ReadResult& result) { token = result; });
+        (void)QTest::qWaitFor([&token] { return token.has_value(); }, 2000);
+        return address && address->toString() == m_serverAddress && token && token->value == kToken;
+    }
+    [[nodiscard]] QString settingsNow() const
+    {
+        return QString::fromUtf8(readFile(m_configDir + QStringLiteral("/preferences.json")) + "\n---\n" +
+                                 m_preferencesBefore);
     }
     [[nodiscard]] QByteArray credentialsNow() const
     {
@@ -769,7 +782,6 @@ private:
     Json m_shownPlaylist;
     QHash<QString, QString> m_cachedBefore;
     QByteArray m_preferencesBefore;
-    QByteArray m_credentialsBefore;
 
     FakeAudioPlayerFactory m_audio;
     FakeConnectivityMonitor m_connectivity;
@@ -1030,7 +1042,7 @@ private:
             break;
         }
         case Fault::DiskFull:
-            QVERIFY(r.settingsIntact());
+            QVERIFY2(r.settingsIntact(), qPrintable(r.settingsNow()));
             QVERIFY(r.log.anyContains(QStringLiteral("Not enough free space")));
             break;
         case Fault::CredentialsOnReadOnlyVolume:
