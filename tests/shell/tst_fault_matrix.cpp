@@ -31,6 +31,7 @@
 #include "cache/StoredConfiguration.h"
 #include "items/ContentLayer.h"
 #include "items/ItemView.h"
+#include "items/SingleMedia.h"
 #include "media/image/SignageNetworkImage.h"
 #include "player/PlayerScreen.h"
 #include "screens/ServerAddressDialog.h"
@@ -382,8 +383,20 @@ public:
                                                : QStringLiteral("live stream, not from the network");
         }
         const QString item = itemName(*view);
-        if (view->kind() == ItemViewKind::Video)
-            return item + QStringLiteral(" (video)");
+        if (view->kind() == ItemViewKind::Video) {
+            const auto* media = qobject_cast<const SingleMedia*>(view);
+            // The players are the test's own: one that is still opening is the last one made.
+            const FakeVideoPlayer* player =
+                media ? qobject_cast<const FakeVideoPlayer*>(media->currentPlayer()) : nullptr;
+            const bool opening = !player;
+            if (opening)
+                player = videoPlayers.last();
+            const QString from = !player            ? QString()
+                                 : player->fromFile ? QStringLiteral(" from the cache")
+                                                    : QStringLiteral(" from the network");
+            return item + (opening ? QStringLiteral(" video opening") : QStringLiteral(" video playing")) +
+                   from;
+        }
         // The picture is decoded on a worker thread and faded in: give it the time a viewer would. The
         // event loop runs meanwhile, so the view and its picture may go (both are only looked up).
         QPointer<const SignageNetworkImage> image;
