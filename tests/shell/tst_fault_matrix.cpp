@@ -403,16 +403,20 @@ public:
         (void)QTest::qWaitFor(
             [&] {
                 image = imageShowing(item);
-                return image && image->status() != SignageNetworkImage::Status::Loading;
+                const SignageNetworkImage* seen = image.data();
+                return seen && seen->status() != SignageNetworkImage::Status::Loading;
             },
             2000);
         QString source = QStringLiteral("loading");
-        if (image && image->status() == SignageNetworkImage::Status::Error)
-            source = QStringLiteral("error view");
-        else if (image && image->pictureSource() == SignageNetworkImage::PictureSource::LocalFile)
-            source = QStringLiteral("from the cache");
-        else if (image && image->pictureSource() == SignageNetworkImage::PictureSource::Network)
-            source = QStringLiteral("from the network");
+        // Read once: the guarded pointer may be cleared between two reads.
+        if (const SignageNetworkImage* shownImage = image.data()) {
+            if (shownImage->status() == SignageNetworkImage::Status::Error)
+                source = QStringLiteral("error view");
+            else if (shownImage->pictureSource() == SignageNetworkImage::PictureSource::LocalFile)
+                source = QStringLiteral("from the cache");
+            else if (shownImage->pictureSource() == SignageNetworkImage::PictureSource::Network)
+                source = QStringLiteral("from the network");
+        }
         QString drawn;
         if (look && source.startsWith(u"from")) {
             const QRgb expected = mediaNamed(item).colour;
@@ -915,8 +919,7 @@ private slots:
             shown = first + QStringLiteral("; then ") + afterwards;
 
             PlayerScreen* player = r.player();
-            QVERIFY2(player, qPrintable(shown));
-            QVERIFY2(player->showsContent(), qPrintable(shown));
+            QVERIFY2(player && player->showsContent(), qPrintable(shown));
             const bool removed = fault == Fault::Status401 || fault == Fault::Status404;
             if (removed) {
                 QVERIFY2(shown.contains(QStringLiteral("removed-device dialog")), qPrintable(shown));
