@@ -612,6 +612,18 @@ private slots:
             << "media_a.mp4" << 1000 << qint64(0) << "video" << false << false << false;
         QTest::newRow("picture of 100 bytes is kept")
             << "media_a.png" << 100 << qint64(100) << "image" << false << true << true;
+        // The minimums, at the byte: 64 for pictures, 32768 for videos.
+        QTest::newRow("picture of 63 bytes is deleted")
+            << "media_a.png" << 63 << qint64(0) << "image" << false << false << false;
+        QTest::newRow("picture of 64 bytes is kept")
+            << "media_a.png" << 64 << qint64(0) << "image" << false << true << true;
+        QTest::newRow("video one byte short of the minimum is deleted")
+            << "media_a.mp4" << 32767 << qint64(0) << "video" << false << false << false;
+        QTest::newRow("video at the minimum is kept")
+            << "media_a.mp4" << 32768 << qint64(0) << "video" << false << true << true;
+        // A picture whose address named no extension: the entry's own word makes it one.
+        QTest::newRow("entry marked image without a picture extension keeps a small picture")
+            << "media_b.img" << 100 << qint64(100) << "image" << false << true << true;
         QTest::newRow("missing file is dropped")
             << "media_a.mp4" << -1 << qint64(40000) << "video" << false << false << false;
         QTest::newRow("file outside the cache folder is dropped and left alone")
@@ -651,6 +663,39 @@ private slots:
         // The index on disk says the same after a drop.
         QCOMPARE(readFile(f.indexPath()).contains(key.toUtf8()), kept);
         QCOMPARE(f.cache->findCachedFile(key).has_value(), kept);
+    }
+
+    // With the index lost, a file the cache named is found again by probing, at the same minimums.
+    void probeHonoursTheMinimums_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("found");
+
+        QTest::newRow("picture of 63 bytes") << "/media/p.png" << ".png" << true << 63 << false;
+        QTest::newRow("picture of 64 bytes") << "/media/p.png" << ".png" << true << 64 << true;
+        QTest::newRow("video of 32767 bytes") << "/media/v.mp4" << ".mp4" << false << 32767 << false;
+        QTest::newRow("video of 32768 bytes") << "/media/v.mp4" << ".mp4" << false << 32768 << true;
+        QTest::newRow("picture saved under its answer's type") << "/media/picture" << ".jpg" << true << 64
+                                                               << true;
+    }
+    void probeHonoursTheMinimums()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
+        QFETCH(bool, image);
+        QFETCH(int, size);
+        QFETCH(bool, found);
+        MediaCacheFixture f;
+        QVERIFY(QDir().mkpath(f.cacheFolder()));
+        const QString key = f.url(path);
+        QVERIFY(writeFile(f.cachedPath(key, extension), pattern(size)));
+        f.cache->ensureReady();
+        QCOMPARE(f.cache->index().size(), 0);
+        QCOMPARE(f.cache->findCachedFile(key, image).has_value(), found);
+        QCOMPARE(f.cache->index().size(), found ? 1 : 0);
     }
 
     void brokenIndexIsReportedAndReplacedByTheNextDownload()
