@@ -22,21 +22,10 @@ width="${size%x*}"
 height="${size#*x}"
 warmup="${WARMUP_SECONDS:-15}"
 
-if ! command -v chromium >/dev/null; then
-    echo "[bench] installing Debian's chromium"
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends chromium >/dev/null
-fi
-
 work="$(mktemp -d "${TMPDIR:-/tmp}/velquor-overlay-bench.XXXXXX")"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../common/side-by-side.sh
+source "$here/../common/side-by-side.sh"
+bench_ensure_chromium
 
 news="أهلاً بكم في المعرض الدولي للكتاب — تبدأ الجولات الإرشادية كل ساعة من البوابة الرئيسية، والقاعة الكبرى مفتوحة حتى العاشرة مساءً"
 
@@ -48,65 +37,29 @@ cat >"$work/screen.json" <<JSON
             "text": "$news"},
  "playlist": {"id": 1, "items": [{"id": 1, "type": "image", "duration": 3600, "url": "/media/sample-1.png"}]}}
 JSON
-"$build/bin/velquor-simulator" --port 0 --quiet --configuration "$work/screen.json" >"$work/simulator.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-    grep -q "Listening on" "$work/simulator.log" 2>/dev/null && break
-    sleep 0.1
-done
-server="$(sed -n 's/.*Listening on \(http:[^ ]*\).*/\1/p' "$work/simulator.log" | head -1)"
-[[ -n "$server" ]] || { echo "[bench] the simulator did not start" >&2; cat "$work/simulator.log" >&2; exit 1; }
+bench_start_simulator "$build" --configuration "$work/screen.json"
+server="$bench_server"
 
 # The same picture and fonts for the page.
 mkdir -p "$work/page/fonts"
 curl -sf "$server/media/sample-1.png" -o "$work/page/picture.png"
 cp "$here/page.html" "$work/page/index.html"
+cp "$here"/../common/overlays.{css,js} "$work/page/"
 cp "$build"/third_party/cairo/*.ttf "$work/page/fonts/"
 
-start_xvfb() { # start_xvfb NAME -> sets display_NAME, xvfb_NAME
-    local name="$1" file="$work/$1.display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$file" 2>/dev/null &
-    local pid=$!
-    pids+=("$pid")
-    for _ in $(seq 1 100); do [[ -s "$file" ]] && break; sleep 0.05; done
-    printf -v "display_$name" ':%s' "$(tr -d '\n' <"$file")"
-    printf -v "xvfb_$name" '%s' "$pid"
-}
-
-# A paired player in a throw-away profile: the server address and the token are seeded.
-start_player() { # start_player INDEX ENV -> sets player_INDEX
-    local index="$1" env_spec="$2" profile="$work/player-$1"
-    mkdir -p "$profile"/{config/Velquor/velquor/credentials,data,cache,state}
-    printf '{"server_base_url": {"type": "text", "value": "%s"}}\n' "$server" \
-        >"$profile/config/Velquor/velquor/preferences.json"
-    chmod 700 "$profile/config/Velquor/velquor/credentials"
-    (umask 077 && printf '{"device_sanctum_token": "sim-device-token-0001"}\n' \
-        >"$profile/config/Velquor/velquor/credentials/credentials.json")
-    start_xvfb "p$index"
-    local display_var="display_p$index" extra=()
+start_player() { # start_player INDEX ENV -> sets player_INDEX and xvfb_pINDEX
+    local index="$1" env_spec="$2" extra=()
+    bench_start_xvfb "p$index"
+    local display_var="display_p$index"
     [[ "$env_spec" == default ]] || IFS=',' read -r -a extra <<<"$env_spec"
-    env HOME="$profile" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
-        XDG_CACHE_HOME="$profile/cache" XDG_STATE_HOME="$profile/state" \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$profile/no-session-bus" \
-        DISPLAY="${!display_var}" QT_QPA_PLATFORM=xcb "${extra[@]}" \
-        "$build/bin/velquor" >"$work/player-$index.log" 2>&1 &
-    pids+=($!)
-    printf -v "player_$index" '%s' "$!"
+    bench_start_player "$build" "$index" "${!display_var}" "${extra[@]}"
 }
 
 for i in "${!variants[@]}"; do start_player "$i" "${variants[$i]}"; done
 
-start_xvfb chromium
-chromium_flags=(--kiosk --no-first-run --disable-background-networking --disable-component-update
-                --disable-sync --user-data-dir="$work/chromium-profile" --window-position=0,0
-                --disable-features=Translate
-                --window-size="$width,$height")
-[[ $(id -u) -ne 0 ]] || chromium_flags+=(--no-sandbox)
+bench_start_xvfb chromium
 encoded="$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$news")"
-DISPLAY="$display_chromium" chromium "${chromium_flags[@]}" "file://$work/page/index.html#$encoded" \
-    >"$work/chromium.log" 2>&1 &
-pids+=($!)
-chromium_pid=$!
+bench_start_chromium "$display_chromium" "file://$work/page/index.html#$encoded"
 
 echo "[bench] $size, warm-up ${warmup} s, then ${seconds} s measured; players: ${variants[*]}"
 sleep "$warmup"

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Measures the side-by-side run of bench/report/run.sh and prints its table.
+
+    report.py T0 END WORK NAME=PID,XVFB_PID [NAME=PID,XVFB_PID ...]
+
+Until END (wall clock), every 5 s from T0: PSS of each process tree (summed smaps_rollup, as smem does)
+and the CPU ticks of every process seen in it, so a process that ends during the run still counts.
+Then reads WORK/samples-NAME.json (written by sampler.py) for the first paint and the centre of the
+screen, and prints the tables.
+"""
+import json
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from proctree import TICKS, processes, tree, tree_pss_kb  # noqa: E402
+
+PSS_PERIOD = 5.0
+STEADY_FROM = 10.0  # the steady-state CPU leaves out start-up and the first download
+BLACK_MAX = 24  # every channel at most this: a black sample
+SETTLE_TOLERANCE = 12  # per channel
+SETTLE_SECONDS = 0.1
+VIDEO_MARK = (0xFF, 0x00, 0xFF)  # the clip's centre is this colour, so it can be told from outside
+VIDEO_TOLERANCE = 60
+
+
+def rgb(value):
+    return (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
+
+
+def distance(a, b):
+    return max(abs(x - y) for x, y in zip(a, b))
+
+
+def is_black(c):
+    return max(c) <= BLACK_MAX
+
+
+def is_video(c):
+    return distance(c, VIDEO_MARK) <= VIDEO_TOLERANCE
+
+
+class Tree:
+    def __init__(self, name, pid, xvfb):
+        self.name, self.pid, self.xvfb = name, pid, xvfb
+        self.ticks = {}  # pid -> latest ticks seen, for the process tree
+        self.x_ticks = 0
+        self.ticks_at_steady = None
+        self.pss = []  # (seconds, MB)
+
+    def observe(self, table, seconds):
+        members = tree(table, self.pid)
+        for pid in members:
+            self.ticks[pid] = table[pid][1]
+        if self.xvfb in table:
+            self.x_ticks = table[self.xvfb][1]
+        if seconds is not None:
+            self.pss.append((seconds, tree_pss_kb(members) / 1024))
+        return members
+
+
+def settled_from(samples, index):
+    """Whether the centre stays within tolerance of samples[index] for SETTLE_SECONDS."""
+    t, c = samples[index][0], samples[index][1]
+    for t2, c2 in samples[index + 1:]:
+        if t2 - t > SETTLE_SECONDS:
+            return True
+        if distance(c, c2) > SETTLE_TOLERANCE:
+            return False
+    return False
+
+
+def switches(samples):
+    """Every change between the clip and another item seen at the centre: (direction, start, duration,
+    black samples). Into the clip: from the last settled sample of what was shown before to the first
+    sample of the clip. Out of it: from its last sample to the first sample that has settled."""
+    found = []
+    video = [is_video(c) for _, c in samples]
+    i = 1
+    while i < len(samples):
+        if video[i] and not video[i - 1]:
+            # Back to the last sample of the previous item that had settled.
+            j = i - 1
+            while j > 0 and not settled_from(samples, j):
+                j -= 1
+            # Then on to the last sample still showing that settled picture.
+            anchor = samples[j][1]
+            while j + 1 < i and distance(samples[j + 1][1], anchor) <= SETTLE_TOLERANCE:
+                j += 1
+            black = sum(is_black(c) for _, c in samples[j + 1:i])
+            if j > 0 or settled_from(samples, 0):
+                found.append(("into the clip", samples[j][0], samples[i][0] - samples[j][0], black))
+        elif video[i - 1] and not video[i]:
+            j = i
+            while j < len(samples) and not settled_from(samples, j):
+                j += 1
+            if j < len(samples):
+                black = sum(is_black(c) for _, c in samples[i:j])
+                found.append(("out of the clip", samples[i - 1][0], samples[j][0] - samples[i - 1][0], black))
+        i += 1
+    return found
+
+
+def main():
+    t0, end, work = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
+    trees = []
+    for arg in sys.argv[4:]:
+        name, pids = arg.split("=", 1)
+        pid, xvfb = (int(p) for p in pids.split(","))
+        trees.append(Tree(name, pid, xvfb))
+
+    x_start = {}
+    table = processes()
+    for t in trees:
+        x_start[t.name] = table[t.xvfb][1] if t.xvfb in table else 0
+        t.observe(table, None)
+    tick = 1
+    while True:
+        at = t0 + tick * PSS_PERIOD
+        if at > end + 0.01:
+            break
+        time.sleep(max(0.0, at - time.time()))
+        table = processes()
+        for t in trees:
+            t.observe(table, tick * PSS_PERIOD)
+            if t.ticks_at_steady is None and tick * PSS_PERIOD >= STEADY_FROM:
+                t.ticks_at_steady = sum(t.ticks.values())
+        tick += 1
+    elapsed = time.time() - t0
+
+    # The samplers end at END too.
+    samples = {}
+    for t in trees:
+        path = os.path.join(work, f"samples-{t.name}.json")
+        for _ in range(100):
+            if os.path.exists(path):
+                break
+            time.sleep(0.1)
+        try:
+            with open(path) as f:
+                samples[t.name] = json.load(f)
+        except (OSError, ValueError):
+            samples[t.name] = {"first_paint": None, "samples": []}
+
+    names = [t.name for t in trees]
+    width = max(12, max(len(n) for n in names) + 2)
+    print(f"\nPSS of the process tree, MB (every {PSS_PERIOD:.0f} s)")
+    print("| s | " + " | ".join(names) + " |")
+    print("|---:|" + "---:|" * len(names))
+    for row in range(len(trees[0].pss)):
+        print(f"| {trees[0].pss[row][0]:.0f} | " + " | ".join(f"{t.pss[row][1]:.0f}" for t in trees) + " |")
+
+    print(f"\nSummary over {elapsed:.0f} s ({os.cpu_count()} cores, "
+          f"{', '.join(f'{t.name} {len(samples[t.name]['samples']) / max(elapsed, 1):.0f}' for t in trees)} "
+          f"centre samples/s)")
+    rows = {n: {} for n in names}
+    for t in trees:
+        s = samples[t.name]
+        r = rows[t.name]
+        r["first paint"] = f"{s['first_paint']:.2f} s" if s["first_paint"] is not None else "never"
+        values = [mb for _, mb in t.pss]
+        r["PSS median"] = f"{statistics.median(values):.0f} MB" if values else "-"
+        r["PSS max"] = f"{max(values):.0f} MB" if values else "-"
+        total = sum(t.ticks.values())
+        r["CPU over the run"] = f"{total / TICKS / elapsed:.2f} cores"
+        steady_ticks = total - (t.ticks_at_steady or 0)
+        r[f"CPU from {STEADY_FROM:.0f} s"] = f"{steady_ticks / TICKS / max(elapsed - STEADY_FROM, 1):.2f} cores"
+        r["its Xvfb's CPU"] = f"{(t.x_ticks - x_start[t.name]) / TICKS / elapsed:.2f} cores"
+        found = switches([(ts, rgb(c)) for ts, c in s["samples"]])
+        for direction in ("into the clip", "out of the clip"):
+            of = [f for f in found if f[0] == direction]
+            if of:
+                r[f"switches {direction}"] = str(len(of))
+                r[f"  black samples {direction}"] = " / ".join(str(f[3]) for f in of)
+                r[f"  duration {direction}"] = " / ".join(f"{f[2] * 1000:.0f} ms" for f in of)
+            else:
+                r[f"switches {direction}"] = "0"
+        after_paint = [c for ts, c in s["samples"] if s["first_paint"] is not None and ts > s["first_paint"]]
+        r["black centre samples, whole run"] = f"{sum(is_black(rgb(c)) for c in after_paint)} of {len(after_paint)}"
+    keys = list(dict.fromkeys(k for n in names for k in rows[n]))
+    label = max(len(k) for k in keys)
+    print("| " + " " * label + " | " + " | ".join(f"{n:>{width}}" for n in names) + " |")
+    print("|" + "-" * (label + 2) + "|" + "|".join("-" * (width + 1) + ":" for _ in names) + "|")
+    for k in keys:
+        print(f"| {k:{label}} | " + " | ".join(f"{rows[n].get(k, '-'):>{width}}" for n in names) + " |")
+
+
+if __name__ == "__main__":
+    main()
