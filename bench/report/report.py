@@ -19,9 +19,10 @@ from proctree import TICKS, processes, tree, tree_pss_kb  # noqa: E402
 
 PSS_PERIOD = 5.0
 STEADY_FROM = 10.0  # the steady-state CPU leaves out start-up and the first download
-BLACK_MAX = 24  # every channel at most this: a black sample
+# Every channel at most this: black (the darkest item here, the announcement card, reads about 12, 15, 22).
+BLACK_MAX = 8
 SETTLE_TOLERANCE = 12  # per channel
-SETTLE_SECONDS = 0.1
+SETTLE_SECONDS = 0.5  # an item is shown for seconds; a frame held during a switch is not one
 VIDEO_MARK = (0xFF, 0x00, 0xFF)  # the clip's centre is this colour, so it can be told from outside
 VIDEO_TOLERANCE = 60
 
@@ -103,6 +104,21 @@ def switches(samples):
     return found
 
 
+def black_stretches(samples):
+    """(first, last) times of each run of black samples."""
+    stretches, start, last = [], None, None
+    for t, c in samples:
+        if is_black(c):
+            start = t if start is None else start
+            last = t
+        elif start is not None:
+            stretches.append((start, last))
+            start = None
+    if start is not None:
+        stretches.append((start, last))
+    return stretches
+
+
 def main():
     t0, end, work = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
     trees = []
@@ -152,9 +168,8 @@ def main():
     for row in range(len(trees[0].pss)):
         print(f"| {trees[0].pss[row][0]:.0f} | " + " | ".join(f"{t.pss[row][1]:.0f}" for t in trees) + " |")
 
-    print(f"\nSummary over {elapsed:.0f} s ({os.cpu_count()} cores, "
-          f"{', '.join(f'{t.name} {len(samples[t.name]['samples']) / max(elapsed, 1):.0f}' for t in trees)} "
-          f"centre samples/s)")
+    rates = ", ".join(f"{t.name} {len(samples[t.name]['samples']) / max(elapsed, 1):.0f}" for t in trees)
+    print(f"\nSummary over {elapsed:.0f} s ({os.cpu_count()} cores; centre samples per second: {rates})")
     rows = {n: {} for n in names}
     for t in trees:
         s = samples[t.name]
@@ -177,8 +192,11 @@ def main():
                 r[f"  duration {direction}"] = " / ".join(f"{f[2] * 1000:.0f} ms" for f in of)
             else:
                 r[f"switches {direction}"] = "0"
-        after_paint = [c for ts, c in s["samples"] if s["first_paint"] is not None and ts > s["first_paint"]]
-        r["black centre samples, whole run"] = f"{sum(is_black(rgb(c)) for c in after_paint)} of {len(after_paint)}"
+        after_paint = [(ts, rgb(c)) for ts, c in s["samples"] if s["first_paint"] is not None and ts > s["first_paint"]]
+        stretches = black_stretches(after_paint)
+        r["black centre samples after first paint"] = (
+            f"{sum(is_black(c) for _, c in after_paint)} of {len(after_paint)}"
+            + "".join(f", {a:.1f}-{b:.1f} s" for a, b in stretches[:3]) + (", ..." if len(stretches) > 3 else ""))
     keys = list(dict.fromkeys(k for n in names for k in rows[n]))
     label = max(len(k) for k in keys)
     print("| " + " " * label + " | " + " | ".join(f"{n:>{width}}" for n in names) + " |")

@@ -5,14 +5,14 @@
 # cross-fade; each on its own Xvfb of the same size, in a throw-away profile. Both start at the same
 # moment and are watched from outside for the whole run. Prints: first paint (the screen read until it
 # is not a single colour), PSS of each process tree every 5 s, CPU over the run, and the switches into
-# and out of the clip seen at the centre of the screen (sampled about 300 times a second; the clip's
+# and out of the clip seen at the centre of the screen (read up to 400 times a second; the clip's
 # centre is a magenta square, so the samples tell it from the other items): black samples, duration.
 # Builds nothing: it measures the build it is given.
 #
 #   bench/report/run.sh [--build DIR] [--duration SECONDS=60] [--size WIDTHxHEIGHT=1920x1080]
 #
 # BENCH_SHOTS=DIR keeps screenshots of both screens during each item (taken during the run, so the
-# figures of that run include them). Chromium comes from Debian (installed with apt when missing).
+# figures of that run include them), the centre samples and the player's log. Chromium comes from Debian (installed with apt when missing).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -81,7 +81,7 @@ t0="$(date +%s.%N)"
 end="$(python3 -c "print($t0 + $seconds)")"
 for name in player chromium; do
     display_var="display_$name"
-    python3 "$here/sampler.py" "${!display_var}" "$t0" "$end" "$work/samples-$name.json" &
+    python3 "$here/sampler.py" "${!display_var}" "$t0" "$end" "$work/samples-$name.json" 400 &
     bench_pids+=($!)
 done
 bench_start_player "$build" main "$display_player"
@@ -102,6 +102,7 @@ fi
 
 python3 "$here/report.py" "$t0" "$end" "$work" "player=$player_main,$xvfb_player" \
     "chromium=$chromium_pid,$xvfb_chromium"
+[[ -z "$shots" ]] || cp "$work"/samples-*.json "$work/player-main.log" "$shots/"
 kill -0 "$player_main" 2>/dev/null || { echo "[bench] the player ended early:" >&2; tail "$work/player-main.log" >&2; }
 if grep -q -e "Error" "$work/player-main.log"; then
     echo "[bench] the player logged errors:"
