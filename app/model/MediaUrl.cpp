@@ -12,6 +12,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+QString extensionOf(const QString& url);
+
 bool isDevelopmentHost(const QString& host)
 {
     return host == u"localhost" || host == u"127.0.0.1" || host == u"0.0.0.0" || host == u"10.0.2.2";
@@ -69,11 +71,18 @@ QString resolveMediaUrl(const QString& reference, const QString& base)
     }
     ref.replace(u' ', u"%20"_s);
 
-    QString root = base.trimmed();
-    while (root.endsWith(u'/')) {
-        root.chop(1);
+    // Every item of a configuration resolves against the same base: it is read once, not per item.
+    thread_local QString lastBase;
+    thread_local QString root;
+    thread_local QUrl server;
+    if (base != lastBase || root.isNull()) {
+        lastBase = base;
+        root = base.trimmed();
+        while (root.endsWith(u'/')) {
+            root.chop(1);
+        }
+        server = QUrl(root);
     }
-    const QUrl server(root);
     const bool serverHasScheme = server.isValid() && !server.scheme().isEmpty();
 
     if (ref.startsWith(u"//") && serverHasScheme) {
@@ -103,6 +112,21 @@ QString resolveMediaUrl(const QString& reference, const QString& base)
 
 QString urlExtension(const QString& url)
 {
+    // The type and the content kind of an item both ask about its URL: it is parsed once.
+    thread_local QString lastUrl;
+    thread_local QString lastExtension;
+    if (!lastUrl.isNull() && url == lastUrl) {
+        return lastExtension;
+    }
+    lastUrl = url;
+    lastExtension = extensionOf(url);
+    return lastExtension;
+}
+
+namespace {
+
+QString extensionOf(const QString& url)
+{
     const QString trimmed = url.trimmed();
     QString path;
     const QUrl parsed(trimmed);
@@ -120,6 +144,8 @@ QString urlExtension(const QString& url)
     }
     return name.mid(dot);
 }
+
+} // namespace
 
 bool isImageUrl(const QString& url)
 {

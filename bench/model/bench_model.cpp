@@ -1,7 +1,14 @@
 // Parse time of a 500-item screen configuration and the cost of samePlaylist on it, the two steps every
-// applied configuration goes through. Prints median and fastest of many rounds; asserts nothing.
+// applied configuration goes through, and the whole road of a new configuration from the bytes of the
+// server's answer to the record the player adopts: decoding, reading the answer, parsing, storing the copy
+// for the next start, comparing with what is shown. Prints median and fastest of many rounds; asserts nothing.
+#include "cache/StoredConfiguration.h"
 #include "model/PlaylistComparison.h"
 #include "model/ScreenConfig.h"
+#include "server/ApiResponse.h"
+#include "server/SyncAnswer.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -125,5 +132,23 @@ int main()
     bool same = false;
     measure("samePlaylist (unchanged, full walk)", [&] { same = samePlaylist(shown, next); });
     std::printf("samePlaylist result: %s (%zu items parsed in all)\n", same ? "same" : "changed", sink);
+
+    // The sync answer as the server sends it; the stored copy goes to a throw-away directory.
+    const std::string answerText = "{\"success\":true,\"data\":{\"revision\":48,\"configuration\":" + text + "}}";
+    const QByteArray answerBytes = QByteArray::fromStdString(answerText);
+    QTemporaryDir directory;
+    StoredConfiguration stored([&directory] { return directory.path(); });
+    std::optional<ScreenConfig> adopted = shown;
+    measure("answer bytes to adopted configuration", [&] {
+        ApiResponse response;
+        response.statusCode = 200;
+        response.body = ApiResponse::decodeJson(answerBytes);
+        const SyncAnswer answer = SyncAnswer::read(response);
+        ScreenConfig config = parseScreenConfig(*answer.configuration, base);
+        stored.save(*answer.configuration);
+        same = samePlaylist(adopted, config);
+        adopted = std::move(config);
+    });
+    std::printf("target for the whole road: at most 5000 us\n");
     return 0;
 }
