@@ -150,7 +150,7 @@ def main():
     samples = {}
     for t in trees:
         path = os.path.join(work, f"samples-{t.name}.json")
-        for _ in range(100):
+        for _ in range(200):
             if os.path.exists(path):
                 break
             time.sleep(0.1)

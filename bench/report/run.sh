@@ -93,6 +93,7 @@ shots="${BENCH_SHOTS:-}"
 if [[ -n "$shots" ]]; then
     mkdir -p "$shots"
     (for at in 6 15 24; do
+        [[ $at -lt $seconds ]] || break
         sleep "$(python3 -c "import time; print(max(0, $t0 + $at - time.time()))")"
         DISPLAY="$display_player" import -window root "$shots/player-${at}s.png"
         DISPLAY="$display_chromium" import -window root "$shots/chromium-${at}s.png"

@@ -11,6 +11,7 @@ the pixel in the centre of the screen is read RATE times a second until END. Wri
 import ctypes
 import ctypes.util
 import json
+import os
 import sys
 import time
 
@@ -80,8 +81,10 @@ def main():
             time.sleep(delay)
         else:
             next_at = time.time()
-    with open(out, "w") as f:
+    # Written under another name and renamed, so that the reader never sees half of it.
+    with open(out + ".part", "w") as f:
         json.dump({"first_paint": first_paint, "samples": samples}, f)
+    os.replace(out + ".part", out)
 
 
 if __name__ == "__main__":
