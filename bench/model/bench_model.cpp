@@ -1,7 +1,8 @@
 // Parse time of a 500-item screen configuration and the cost of samePlaylist on it, the two steps every
 // applied configuration goes through, and the whole road of a new configuration from the bytes of the
 // server's answer to the record the player adopts: decoding, reading the answer, parsing, storing the copy
-// for the next start, comparing with what is shown. Prints median and fastest of many rounds; asserts nothing.
+// for the next start, comparing with what is shown. Prints median and fastest of many rounds; asserts
+// nothing.
 #include "cache/StoredConfiguration.h"
 #include "model/PlaylistComparison.h"
 #include "model/ScreenConfig.h"
@@ -9,7 +10,6 @@
 #include "server/SyncAnswer.h"
 
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -134,7 +134,8 @@ int main()
     std::printf("samePlaylist result: %s (%zu items parsed in all)\n", same ? "same" : "changed", sink);
 
     // The sync answer as the server sends it; the stored copy goes to a throw-away directory.
-    const std::string answerText = "{\"success\":true,\"data\":{\"revision\":48,\"configuration\":" + text + "}}";
+    const std::string answerText =
+        "{\"success\":true,\"data\":{\"revision\":48,\"configuration\":" + text + "}}";
     const QByteArray answerBytes = QByteArray::fromStdString(answerText);
     QTemporaryDir directory;
     StoredConfiguration stored([&directory] { return directory.path(); });
