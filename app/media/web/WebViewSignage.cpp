@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
 #include <QQuickWebEngineProfile>
 
@@ -157,6 +158,15 @@ QString enumKey(QObject* view, const char* enumeration, int value)
     return QString::number(value);
 }
 
+QString readableError(const QString& description, const QUrl& url)
+{
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    QString text = QString(description).remove(markup).trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text += QLatin1Char(' ') + url.toString();
+    return text;
+}
+
 } // namespace
 
 void WebViewSignage::loadingChanged(const QWebEngineLoadingInfo& info)
@@ -171,8 +181,9 @@ void WebViewSignage::loadingChanged(const QWebEngineLoadingInfo& info)
             pageFinished(info.url());
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        // The view reports the main frame only; sub-resources fail inside the page unseen.
-        resourceError(info.errorCode(), info.errorString(), 1);
+        // The view reports the main frame only; sub-resources fail inside the page unseen. Some of its
+        // texts are the templates of its error page, with markup where the address would go.
+        resourceError(info.errorCode(), readableError(info.errorString(), info.url()), 1);
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         // Stopped before it finished: a newer load took over, or a redirect left it.
