@@ -14,5 +14,6 @@ WebItem::WebItem(ItemViewKind::Value kind, QString identity, const WebContent& c
 void WebItem::update(const ItemViewRequest& request)
 {
     if (request.web)
-        m_signage->setInput(request.web->address(), request.web->html(), request.web->refreshIntervalSeconds());
+        m_signage->setInput(request.web->address(), request.web->html(),
+                            request.web->refreshIntervalSeconds());
 }

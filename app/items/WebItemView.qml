@@ -19,11 +19,14 @@ Item {
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: page.status === Loader.Error
-        sourceComponent: WebErrorView {
-            signage: root.view.signage
+    Repeater {
+        model: page.status === Loader.Error ? [root.view.signage] : []
+
+        WebErrorView {
+            required property WebViewSignage modelData
+
+            anchors.fill: parent
+            signage: modelData
         }
     }
 }

@@ -184,8 +184,8 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
                                  .engine = &m_context.webEngine(),
                                  .profile = &m_context.webProfile()};
     auto buildWeb = [web](const ItemViewRequest& request, QObject* parent) -> ItemView* {
-        return new WebItem(request.kind, request.identity, request.web.value_or(WebContent(request.url, {}, 0)),
-                           web, parent);
+        return new WebItem(request.kind, request.identity,
+                           request.web.value_or(WebContent(request.url, {}, 0)), web, parent);
     };
     factory->setBuilder(ItemViewKind::Web, buildWeb);
     factory->setBuilder(ItemViewKind::LiveWeb, buildWeb);

@@ -132,8 +132,8 @@ int main(int argc, char* argv[])
         auto* signage = new WebViewSignage(url, std::nullopt, 0, services);
         bool shown = false;
         QObject::connect(signage, &WebViewSignage::pageShown, signage, [&shown] { shown = true; });
-        auto* view = qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{QStringLiteral("signage"), QVariant::fromValue(signage)}}));
+        auto* view = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("signage"), QVariant::fromValue(signage)}}));
         if (!view)
             return false;
         view->setParentItem(window.contentItem());

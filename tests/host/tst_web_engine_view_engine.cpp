@@ -22,8 +22,7 @@ private slots:
         QTest::newRow("operator's own autoplay policy wins")
             << QByteArray("--autoplay-policy=user-gesture-required --disable-gpu")
             << QByteArray("--autoplay-policy=user-gesture-required --disable-gpu ") + ours;
-        QTest::newRow("already present is not doubled")
-            << autoplay + ' ' + ours << autoplay + ' ' + ours;
+        QTest::newRow("already present is not doubled") << autoplay + ' ' + ours << autoplay + ' ' + ours;
     }
     void signageFlagsJoinExistingFlags()
     {

@@ -21,9 +21,9 @@
 #include "ui/PageStack.h"
 
 #include <QDir>
-#include <QQuickWebEngineProfile>
 #include <QGuiApplication>
 #include <QQuickView>
+#include <QQuickWebEngineProfile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,7 +66,8 @@ private slots:
         QTest::addColumn<QString>("identity");
         QTest::addColumn<ItemViewKind::Value>("kind");
         QTest::newRow("web item") << false << QStringLiteral("web_5") << ItemViewKind::Web;
-        QTest::newRow("live stream as a page") << true << QStringLiteral("live_web_") << ItemViewKind::LiveWeb;
+        QTest::newRow("live stream as a page")
+            << true << QStringLiteral("live_web_") << ItemViewKind::LiveWeb;
     }
     void webKindsGetAPage()
     {
@@ -77,8 +78,8 @@ private slots:
         const QString url = m_simulator.url(WebTestPages::kPagePath).toString();
         ItemViewRequest request;
         if (live) {
-            request = liveViewRequestFor(LiveIndicator(true, QStringLiteral("top_left"), true, QStringLiteral("live"),
-                                                       url, QStringLiteral("web")));
+            request = liveViewRequestFor(LiveIndicator(true, QStringLiteral("top_left"), true,
+                                                       QStringLiteral("live"), url, QStringLiteral("web")));
             identity += url;
         } else {
             const PlaylistItem item(5, QStringLiteral("web"), QStringLiteral("board"), url, 10, nullptr);
@@ -92,7 +93,8 @@ private slots:
         QCOMPARE(web->signage()->url(), url);
         QCOMPARE(web->signage()->refreshSeconds(), 0);
         QVERIFY(web->signage()->wantsPage());
-        QCOMPARE(web->signage()->profileObject(), static_cast<QObject*>(player.context.webProfile().profile()));
+        QCOMPARE(web->signage()->profileObject(),
+                 static_cast<QObject*>(player.context.webProfile().profile()));
     }
 
     // A web zone asks the same factory for its page: the page shows in its slot beside the other zone.
@@ -104,7 +106,9 @@ private slots:
                          {"type", "web"},
                          {"title", "Board"},
                          {"url", m_simulator.url(WebTestPages::kPagePath).toString().toStdString()}});
-        zones.push_back({{"id", 2}, {"type", "text"}, {"title", "Notice"},
+        zones.push_back({{"id", 2},
+                         {"type", "text"},
+                         {"title", "Notice"},
                          {"custom_content", {{"text", "Second zone"}}}});
         ItemViewRequest request;
         request.kind = ItemViewKind::Split;
@@ -142,7 +146,8 @@ private slots:
         QVERIFY2(corner.blue() > corner.red() + 40, qPrintable(corner.name()));
         const QByteArray dir = qgetenv("VELQUOR_SCREENSHOT_DIR");
         if (!dir.isEmpty())
-            QVERIFY(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("web-zone-split.png"))));
+            QVERIFY(
+                shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("web-zone-split.png"))));
     }
 
     void clearingTheProfileForgetsItsCookies()
@@ -150,12 +155,14 @@ private slots:
         Player player(m_simulator);
         const QString path = QStringLiteral("/web/cookie.html");
         SimulatedResponse withCookie = SimulatedResponse::raw(200, "text/html", "<h1>cookie</h1>");
-        withCookie.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("visit=1; Max-Age=3600; Path=/")));
+        withCookie.headers.append(
+            qMakePair(QByteArray("Set-Cookie"), QByteArray("visit=1; Max-Age=3600; Path=/")));
         m_simulator.setRoute("GET", path, withCookie);
-        const PlaylistItem item(6, QStringLiteral("web"), QStringLiteral("c"), m_simulator.url(path).toString(), 10,
-                                nullptr);
+        const PlaylistItem item(6, QStringLiteral("web"), QStringLiteral("c"),
+                                m_simulator.url(path).toString(), 10, nullptr);
         auto show = [&] {
-            std::unique_ptr<ItemView> view(player.factory->create(itemViewRequestFor(item, QString(), {}), nullptr));
+            std::unique_ptr<ItemView> view(
+                player.factory->create(itemViewRequestFor(item, QString(), {}), nullptr));
             QQuickView window;
             window.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(view.get())}});
             window.setSource(view->viewUrl());

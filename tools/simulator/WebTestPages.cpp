@@ -19,9 +19,10 @@ QByteArray page(const QByteArray& title, const QByteArray& body)
 void WebTestPages::install(ManagementSimulator& simulator, const QString& closedPortUrl)
 {
     simulator.addFile(kPagePath,
-                      page("Board", "<div style=\"position:absolute;inset:0;background:linear-gradient(135deg,"
-                                    "#1e3a8a,#06b6d4)\"><h1>Velquor test board</h1><p style=\"margin:80px;"
-                                    "font-size:32px\">Served by the simulator on loopback</p></div>"),
+                      page("Board",
+                           "<div style=\"position:absolute;inset:0;background:linear-gradient(135deg,"
+                           "#1e3a8a,#06b6d4)\"><h1>Velquor test board</h1><p style=\"margin:80px;"
+                           "font-size:32px\">Served by the simulator on loopback</p></div>"),
                       kHtml);
     simulator.addFile(kConsentPath,
                       page("Consent", "<h1>Consent</h1><script>setTimeout(function(){"
@@ -30,13 +31,13 @@ void WebTestPages::install(ManagementSimulator& simulator, const QString& closed
                                           kConsentAcceptedPath.toUtf8() +
                                           "');b.remove();};document.body.appendChild(b);},1200);</script>"),
                       kHtml);
-    simulator.addFile(kCameraPath,
-                      page("Camera", "<h1>Camera</h1><script>navigator.mediaDevices.getUserMedia({video:true})"
-                                     ".then(function(){fetch('" +
-                                         kCameraResultPath.toUtf8() +
-                                         "?state=granted');}).catch(function(e){fetch('" +
-                                         kCameraResultPath.toUtf8() + "?state=denied&name='+e.name);});</script>"),
-                      kHtml);
+    simulator.addFile(
+        kCameraPath,
+        page("Camera", "<h1>Camera</h1><script>navigator.mediaDevices.getUserMedia({video:true})"
+                       ".then(function(){fetch('" +
+                           kCameraResultPath.toUtf8() + "?state=granted');}).catch(function(e){fetch('" +
+                           kCameraResultPath.toUtf8() + "?state=denied&name='+e.name);});</script>"),
+        kHtml);
     simulator.addFile(kBrokenPartsPath,
                       page("Broken parts", "<h1>Still here</h1><img src=\"" + kMissingPicturePath.toUtf8() +
                                                "\"><script src=\"" + closedPortUrl.toUtf8() +

@@ -7,8 +7,8 @@
 #include <QQuickWebEngineProfile>
 #include <QWebEngineCookieStore>
 
-WebProfile::WebProfile(QString storageFolder, QString cacheFolder, QString embedEndpoint, QString embedReferer,
-                       QObject* parent)
+WebProfile::WebProfile(QString storageFolder, QString cacheFolder, QString embedEndpoint,
+                       QString embedReferer, QObject* parent)
     : QObject(parent)
     , m_storageFolder(std::move(storageFolder))
     , m_cacheFolder(std::move(cacheFolder))
@@ -54,9 +54,9 @@ void WebProfile::clear()
         return;
     // Local storage, IndexedDB and the rest of the pages' stores have no clearing call: their folders go.
     const QDir folder(m_storageFolder);
-    const QStringList stores = {QStringLiteral("Local Storage"), QStringLiteral("IndexedDB"),
+    const QStringList stores = {QStringLiteral("Local Storage"),   QStringLiteral("IndexedDB"),
                                 QStringLiteral("Session Storage"), QStringLiteral("Service Worker"),
-                                QStringLiteral("databases"), QStringLiteral("File System")};
+                                QStringLiteral("databases"),       QStringLiteral("File System")};
     for (const QString& store : stores) {
         QDir dir(folder.filePath(store));
         if (dir.exists())

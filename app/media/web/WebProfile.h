@@ -15,9 +15,9 @@ class WebProfile : public QObject {
 public:
     // The user agent of a desktop browser, on every platform: pages then serve their full desktop
     // layouts and players.
-    static inline const QString kUserAgent = QStringLiteral(
-        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-        "Chrome/124.0.0.0 Safari/537.36");
+    static inline const QString kUserAgent =
+        QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/124.0.0.0 Safari/537.36");
 
     // `storageFolder`: where the profile keeps cookies and the pages' stores (a folder of its own below the
     // data folder); `cacheFolder`: its HTTP cache (below the player's cache folder).

@@ -9,9 +9,9 @@
 
 #include <QFile>
 #include <QMetaEnum>
+#include <QQuickWebEngineProfile>
 #include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
-#include <QQuickWebEngineProfile>
 
 namespace {
 
@@ -114,7 +114,8 @@ void WebViewSignage::loadContent()
         m_loadedSomething = true;
         break;
     case WebLoadPlan::Kind::Embed:
-        Log::write(kTag, QStringLiteral("Loading direct YouTube embed URL (anti-152/153): ") + m_lastPlan.address);
+        Log::write(kTag,
+                   QStringLiteral("Loading direct YouTube embed URL (anti-152/153): ") + m_lastPlan.address);
         // The profile's request interceptor adds the "Referer" to this load.
         m_page->loadUrl(m_lastPlan.url);
         m_loadedSomething = true;
@@ -144,7 +145,8 @@ void WebViewSignage::restartRefreshTimer()
 
 namespace {
 
-// The name of a value of one of the web view's own enumerations ("Feature", "RenderProcessTerminationStatus").
+// The name of a value of one of the web view's own enumerations ("Feature",
+// "RenderProcessTerminationStatus").
 QString enumKey(QObject* view, const char* enumeration, int value)
 {
     if (view) {
@@ -314,7 +316,7 @@ QString WebViewSignage::retryText() const
     return QStringLiteral("إعادة المحاولة تلقائياً خلال %1 ثوانٍ...").arg(m_retrySeconds);
 }
 
-QObject* WebViewSignage::profileObject() const
+QQuickWebEngineProfile* WebViewSignage::profileObject() const
 {
     return m_services.profile ? m_services.profile->profile() : nullptr;
 }

@@ -15,6 +15,7 @@ class WebEngineAvailability;
 class WebPage;
 class WebProfile;
 class QWebEngineLoadingInfo;
+class QQuickWebEngineProfile;
 
 // A web page full screen or full zone: a web item, a YouTube video as its embedded player, the live
 // stream as a page, a web zone. It decides what the page loads (WebLoadPlan), runs the page script after
@@ -27,6 +28,7 @@ class QWebEngineLoadingInfo;
 class WebViewSignage : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE(<QWebEngineLoadingInfo>)
+    Q_MOC_INCLUDE(<QQuickWebEngineProfile>)
     QML_ELEMENT
     QML_UNCREATABLE("Built by the web item views")
     Q_PROPERTY(QString url READ url NOTIFY inputChanged)
@@ -37,7 +39,7 @@ class WebViewSignage : public QObject {
     Q_PROPERTY(bool wantsPage READ wantsPage NOTIFY wantsPageChanged)
     Q_PROPERTY(int pageGeneration READ pageGeneration NOTIFY pageGenerationChanged)
     Q_PROPERTY(bool hasPage READ hasPage NOTIFY hasPageChanged)
-    Q_PROPERTY(QObject* profile READ profileObject CONSTANT)
+    Q_PROPERTY(QQuickWebEngineProfile* profile READ profileObject CONSTANT)
     Q_PROPERTY(QString userAgent READ userAgent CONSTANT)
 public:
     static constexpr int kRetryCountdownSeconds = 15;
@@ -95,7 +97,7 @@ public:
     [[nodiscard]] bool hasPage() const { return m_page != nullptr; }
     // The engine's view attached last (tests reach its render process through it).
     [[nodiscard]] QObject* webEngineView() const { return m_webEngineView; }
-    [[nodiscard]] QObject* profileObject() const;
+    [[nodiscard]] QQuickWebEngineProfile* profileObject() const;
     [[nodiscard]] static QString userAgent();
     [[nodiscard]] bool isRetryRunning() const;
     [[nodiscard]] bool isRefreshRunning() const;

@@ -12,16 +12,21 @@ Rectangle {
 
     color: Theme.pageBackground
 
+    // A new generation gives a new list, and the repeater makes a new web view.
     Repeater {
         model: root.signage.wantsPage ? [root.signage.pageGeneration] : []
 
         WebEngineView {
             id: page
 
+            // The generation; the page's state is the view's signage.
+            required property int modelData
+            readonly property WebViewSignage signage: root.signage
+
             objectName: "signageWebView"
             anchors.fill: parent
-            visible: !root.signage.hasError
-            profile: root.signage.profile
+            visible: !page.signage.hasError
+            profile: page.signage.profile
             backgroundColor: Theme.pageBackground
             settings.javascriptEnabled: true
             settings.javascriptCanOpenWindows: true
@@ -33,22 +38,25 @@ Rectangle {
             settings.errorPageEnabled: false
             settings.focusOnNavigationEnabled: false
 
-            onLoadingChanged: loadingInfo => root.signage.loadingChanged(loadingInfo)
+            onLoadingChanged: loadingInfo => page.signage.loadingChanged(loadingInfo)
             onFeaturePermissionRequested: (securityOrigin, feature) => page.grantFeaturePermission(
-                securityOrigin, feature, root.signage.permissionRequested(page, securityOrigin, feature))
-            onRenderProcessTerminated: (terminationStatus, exitCode) => root.signage.renderProcessTerminated(
+                securityOrigin, feature, page.signage.permissionRequested(page, securityOrigin, feature))
+            onRenderProcessTerminated: (terminationStatus, exitCode) => page.signage.renderProcessTerminated(
                 page, terminationStatus, exitCode)
             // Windows a page opens by script open in its own place: a screen has only the one.
             onNewWindowRequested: request => request.openIn(page)
-            Component.onCompleted: root.signage.attachView(page)
+            Component.onCompleted: page.signage.attachView(page)
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: root.signage.hasError || !root.signage.wantsPage
-        sourceComponent: WebErrorView {
-            signage: root.signage
+    Repeater {
+        model: root.signage.hasError || !root.signage.wantsPage ? [root.signage] : []
+
+        WebErrorView {
+            required property WebViewSignage modelData
+
+            anchors.fill: parent
+            signage: modelData
         }
     }
 }

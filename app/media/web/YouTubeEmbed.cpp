@@ -8,9 +8,10 @@ std::optional<QString> YouTubeEmbed::videoId(const QString& url, const Hosts& ho
     const QString shortLink = QRegularExpression::escape(hosts.shortHost);
     // After the video host: a path with the id two segments on, one of the player paths, or a query
     // whose "v" is the id. After the short-link host: the id at once.
-    const QString pattern = QStringLiteral("(?:%1\\/(?:[^\\/\\n\\s]+\\/\\S+\\/|(?:v|e(?:mbed)?|live|shorts)\\/|"
-                                           "\\S*?[?&]v=)|%2\\/)([a-zA-Z0-9_-]{11})")
-                                .arg(video, shortLink);
+    const QString pattern =
+        QStringLiteral("(?:%1\\/(?:[^\\/\\n\\s]+\\/\\S+\\/|(?:v|e(?:mbed)?|live|shorts)\\/|"
+                       "\\S*?[?&]v=)|%2\\/)([a-zA-Z0-9_-]{11})")
+            .arg(video, shortLink);
     const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = expression.match(url.trimmed());
     if (!match.hasMatch())

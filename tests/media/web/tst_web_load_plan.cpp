@@ -4,9 +4,9 @@
 
 namespace {
 
-const WebLoadPlan::Settings kSettings{.embedEndpoint = QStringLiteral("https://www.youtube-nocookie.com/embed/"),
-                                      .hosts = {.videoHost = QStringLiteral("youtube.com"),
-                                                .shortHost = QStringLiteral("youtu.be")}};
+const WebLoadPlan::Settings kSettings{
+    .embedEndpoint = QStringLiteral("https://www.youtube-nocookie.com/embed/"),
+    .hosts = {.videoHost = QStringLiteral("youtube.com"), .shortHost = QStringLiteral("youtu.be")}};
 
 const QString kEmbed = QStringLiteral(
     "https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ?autoplay=1&mute=0&controls=0&loop=1"
@@ -38,7 +38,8 @@ private slots:
             << QStringLiteral("  HTTPS://WWW.YOUTUBE.COM/watch?v=dQw4w9WgXcQ  ") << id;
         QTest::newRow("mobile host") << QStringLiteral("https://m.youtube.com/watch?v=dQw4w9WgXcQ") << id;
         QTest::newRow("id too short") << QStringLiteral("https://youtu.be/short") << QString();
-        QTest::newRow("channel page without id") << QStringLiteral("https://www.youtube.com/@channel") << QString();
+        QTest::newRow("channel page without id")
+            << QStringLiteral("https://www.youtube.com/@channel") << QString();
         QTest::newRow("other host") << QStringLiteral("https://vimeo.com/watch?v=dQw4w9WgXcQ") << QString();
         QTest::newRow("host with a dot where any character would match")
             << QStringLiteral("https://youtubeXcom/watch?v=dQw4w9WgXcQ") << QString();
@@ -74,7 +75,8 @@ private slots:
         QFETCH(QString, endpoint);
         QFETCH(QString, prefix);
         QFETCH(QString, referer);
-        QVERIFY(YouTubeEmbed::embedUrl(endpoint, QStringLiteral("abcdefghijk")).toString().startsWith(prefix));
+        QVERIFY(
+            YouTubeEmbed::embedUrl(endpoint, QStringLiteral("abcdefghijk")).toString().startsWith(prefix));
         QCOMPARE(YouTubeEmbed::refererFor(endpoint), referer);
     }
 
@@ -93,12 +95,13 @@ private slots:
         QTest::newRow("bare host gets the https prefix")
             << QStringLiteral(" example.org/menu ") << QVariant() << int(WebLoadPlan::Kind::Address)
             << QStringLiteral("https://example.org/menu");
-        QTest::newRow("plain http stays") << QStringLiteral("http://127.0.0.1:8/a") << QVariant()
-                                          << int(WebLoadPlan::Kind::Address) << QStringLiteral("http://127.0.0.1:8/a");
+        QTest::newRow("plain http stays")
+            << QStringLiteral("http://127.0.0.1:8/a") << QVariant() << int(WebLoadPlan::Kind::Address)
+            << QStringLiteral("http://127.0.0.1:8/a");
         QTest::newRow("empty address loads nothing")
             << QStringLiteral("   ") << QVariant() << int(WebLoadPlan::Kind::Empty) << QString();
-        QTest::newRow("address that does not parse")
-            << QStringLiteral("exa mple.org/%%") << QVariant() << int(WebLoadPlan::Kind::Invalid) << QString();
+        QTest::newRow("address that does not parse") << QStringLiteral("exa mple.org/%%") << QVariant()
+                                                     << int(WebLoadPlan::Kind::Invalid) << QString();
     }
     void contentChoice()
     {

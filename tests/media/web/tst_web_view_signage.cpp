@@ -1,6 +1,6 @@
+#include "FakeWebViewEngine.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
-#include "FakeWebViewEngine.h"
 #include "media/web/WebEngineAvailability.h"
 #include "media/web/WebPage.h"
 #include "media/web/WebViewSignage.h"
@@ -29,9 +29,9 @@ private:
     QStringList* m_calls;
 };
 
-const WebLoadPlan::Settings kSettings{.embedEndpoint = QStringLiteral("http://127.0.0.1:9/embed/"),
-                                      .hosts = {.videoHost = QStringLiteral("youtube.com"),
-                                                .shortHost = QStringLiteral("youtu.be")}};
+const WebLoadPlan::Settings kSettings{
+    .embedEndpoint = QStringLiteral("http://127.0.0.1:9/embed/"),
+    .hosts = {.videoHost = QStringLiteral("youtube.com"), .shortHost = QStringLiteral("youtu.be")}};
 
 struct Rig {
     explicit Rig(const QString& url, std::optional<QString> html = std::nullopt, qint64 refresh = 0)
@@ -55,7 +55,8 @@ private slots:
         LogCapture log;
         Rig rig(QStringLiteral("127.0.0.1:9/board"));
         QCOMPARE(rig.calls, QStringList{QStringLiteral("url https://127.0.0.1:9/board")});
-        QVERIFY(log.anyContains(QStringLiteral("[WebViewSignage] Loading live web URL: https://127.0.0.1:9/board")));
+        QVERIFY(log.anyContains(
+            QStringLiteral("[WebViewSignage] Loading live web URL: https://127.0.0.1:9/board")));
         QVERIFY(!rig.signage.hasError());
     }
 
@@ -91,12 +92,14 @@ private slots:
         QTest::addColumn<int>("mainFrame");
         QTest::addColumn<bool>("showsError");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("main frame refused") << -102 << QStringLiteral("ERR_CONNECTION_REFUSED") << 1 << true
-                                            << QStringLiteral("Main frame error: -102 - ERR_CONNECTION_REFUSED");
+        QTest::newRow("main frame refused")
+            << -102 << QStringLiteral("ERR_CONNECTION_REFUSED") << 1 << true
+            << QStringLiteral("Main frame error: -102 - ERR_CONNECTION_REFUSED");
         QTest::newRow("main frame 404") << 404 << QStringLiteral("Not Found") << 1 << true
                                         << QStringLiteral("Main frame error: 404 - Not Found");
-        QTest::newRow("code -1 is a redirect") << -1 << QStringLiteral("stopped") << 1 << false
-                                               << QStringLiteral("Navigation redirect / aborted ignored: stopped");
+        QTest::newRow("code -1 is a redirect")
+            << -1 << QStringLiteral("stopped") << 1 << false
+            << QStringLiteral("Navigation redirect / aborted ignored: stopped");
         QTest::newRow("aborted") << -3 << QStringLiteral("net::ERR_ABORTED") << 1 << false
                                  << QStringLiteral("Navigation redirect / aborted ignored: net::ERR_ABORTED");
         QTest::newRow("sub-resource") << 404 << QStringLiteral("Not Found") << 0 << false
@@ -118,7 +121,8 @@ private slots:
         QCOMPARE(rig.signage.isRetryRunning(), showsError);
         if (showsError)
             QCOMPARE(rig.signage.errorMessage(), description);
-        QVERIFY2(log.anyContains(QStringLiteral("[WebViewSignage] ") + logLine), qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.anyContains(QStringLiteral("[WebViewSignage] ") + logLine),
+                 qPrintable(log.lines().join('\n')));
     }
 
     void errorCountsDownFifteenSecondsThenRetries()
@@ -179,8 +183,9 @@ private slots:
         Rig rig(QStringLiteral("http://127.0.0.1:9/a"), std::nullopt, refresh);
         rig.clock.advanceBy(180000);
         QCOMPARE(rig.calls.count(QStringLiteral("reload")), reloads);
-        QCOMPARE(log.linesContaining(QStringLiteral("[WebViewSignage] Auto-refreshing web view (60s)")).size(),
-                 reloads);
+        QCOMPARE(
+            log.linesContaining(QStringLiteral("[WebViewSignage] Auto-refreshing web view (60s)")).size(),
+            reloads);
     }
 
     void refreshGoesOnUnderTheErrorView()
@@ -214,9 +219,10 @@ private slots:
     {
         LogCapture log;
         Rig rig(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"));
-        QVERIFY(rig.calls.value(0).startsWith(QStringLiteral("url http://127.0.0.1:9/embed/dQw4w9WgXcQ?autoplay=1")));
-        QVERIFY(log.anyContains(
-            QStringLiteral("[WebViewSignage] Loading direct YouTube embed URL (anti-152/153): http://127.0.0.1:9/embed/dQw4w9WgXcQ")));
+        QVERIFY(rig.calls.value(0).startsWith(
+            QStringLiteral("url http://127.0.0.1:9/embed/dQw4w9WgXcQ?autoplay=1")));
+        QVERIFY(log.anyContains(QStringLiteral("[WebViewSignage] Loading direct YouTube embed URL "
+                                               "(anti-152/153): http://127.0.0.1:9/embed/dQw4w9WgXcQ")));
     }
 
     void renderProcessEndMakesThePageAgain()
@@ -227,7 +233,8 @@ private slots:
         rig.signage.renderProcessEnded(QStringLiteral("KilledTerminationStatus"), 9);
         QCOMPARE(generations.size(), 1);
         QVERIFY(!rig.signage.hasPage());
-        QVERIFY(log.anyContains(QStringLiteral("Web render process ended (KilledTerminationStatus, exit code 9)")));
+        QVERIFY(log.anyContains(
+            QStringLiteral("Web render process ended (KilledTerminationStatus, exit code 9)")));
         rig.signage.attachPage(std::make_unique<FakePage>(&rig.calls));
         QCOMPARE(rig.calls.count(QStringLiteral("url http://127.0.0.1:9/a")), 2);
     }
@@ -247,7 +254,8 @@ private slots:
         QFETCH(QString, feature);
         QFETCH(bool, granted);
         Rig rig(QStringLiteral("http://127.0.0.1:9/a"));
-        QCOMPARE(rig.signage.permissionRequested(QUrl(QStringLiteral("http://127.0.0.1:9")), feature), granted);
+        QCOMPARE(rig.signage.permissionRequested(QUrl(QStringLiteral("http://127.0.0.1:9")), feature),
+                 granted);
     }
 
     void withoutAnEngineTheErrorViewStays()
@@ -263,7 +271,8 @@ private slots:
         QVERIFY(signage.hasError());
         QCOMPARE(signage.errorMessage(), WebEngineAvailability::unavailableMessage());
         QCOMPARE(engine.registerCalls, 2);
-        QVERIFY(log.anyContains(QStringLiteral("[WebViewSignage] WebKit platform register note: no engine here")));
+        QVERIFY(log.anyContains(
+            QStringLiteral("[WebViewSignage] WebKit platform register note: no engine here")));
         // Asked once per process: a second view and a retry do not try again.
         WebViewSignage second(QString(), std::nullopt, 0,
                               {.clock = clock, .loadSettings = kSettings, .engine = &availability});

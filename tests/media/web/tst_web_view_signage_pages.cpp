@@ -37,7 +37,8 @@ class tst_WebViewSignagePages : public QObject {
               qint64 refresh = 0)
             : signage(url, std::move(html), refresh,
                       {.clock = clock,
-                       .loadSettings = {.embedEndpoint = test.m_simulator.url(QStringLiteral("/embed/")).toString(),
+                       .loadSettings = {.embedEndpoint =
+                                            test.m_simulator.url(QStringLiteral("/embed/")).toString(),
                                         .hosts = kHosts},
                        .profile = test.m_profile.get()})
             , shown(&signage, &WebViewSignage::pageShown)
@@ -69,8 +70,7 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         QVERIFY(m_simulator.start());
-        WebTestPages::install(m_simulator,
-                              QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()));
+        WebTestPages::install(m_simulator, QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()));
         WebTestPages::addEmbed(m_simulator, QString::fromLatin1(kId));
         const QString endpoint = m_simulator.url(QStringLiteral("/embed/")).toString();
         m_profile = std::make_unique<WebProfile>(m_folder.filePath(QStringLiteral("profile")),
@@ -107,7 +107,8 @@ private slots:
     void embedFillsTheScreenWithoutItsChrome()
     {
         Shown page(*this, QStringLiteral("https://ytshort.invalid/") + QString::fromLatin1(kId));
-        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kEmbedReportPath) >= 1, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kEmbedReportPath) >= 1,
+                                 kLoadTimeoutMs);
         const RecordedRequest report = m_simulator.requestsTo(WebTestPages::kEmbedReportPath).first();
         QCOMPARE(report.query.queryItemValue(QStringLiteral("chrome")), QStringLiteral("hidden"));
         page.grab(QStringLiteral("web-embed.png"));
@@ -149,8 +150,9 @@ private slots:
         QCOMPARE(page.signage.retrySeconds(), 1);
         page.clock.advanceBy(1000);
         // The retry loads again and fails again.
-        QTRY_COMPARE_WITH_TIMEOUT(log.linesContaining(QStringLiteral("[WebViewSignage] Main frame error: ")).size(), 2,
-                                  kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.linesContaining(QStringLiteral("[WebViewSignage] Main frame error: ")).size(), 2,
+            kLoadTimeoutMs);
         if (!refused)
             QCOMPARE(m_simulator.requestCount(missing), 2);
         QVERIFY(page.signage.hasError());
@@ -160,7 +162,8 @@ private slots:
     {
         Shown page(*this, m_simulator.url(WebTestPages::kBrokenPartsPath).toString());
         QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kMissingPicturePath) >= 1, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kMissingPicturePath) >= 1,
+                                 kLoadTimeoutMs);
         QVERIFY(!page.signage.hasError());
         QVERIFY(!page.signage.isRetryRunning());
     }
@@ -189,7 +192,8 @@ private slots:
     {
         LogCapture log;
         Shown page(*this, m_simulator.url(WebTestPages::kCameraPath).toString());
-        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kCameraResultPath) >= 1, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kCameraResultPath) >= 1,
+                                 kLoadTimeoutMs);
         const RecordedRequest result = m_simulator.requestsTo(WebTestPages::kCameraResultPath).first();
         QCOMPARE(result.query.queryItemValue(QStringLiteral("state")), QStringLiteral("denied"));
         QCOMPARE(result.query.queryItemValue(QStringLiteral("name")), QStringLiteral("NotAllowedError"));
@@ -210,7 +214,8 @@ private slots:
                                  kLoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 2, kLoadTimeoutMs);
         QCOMPARE(m_simulator.requestCount(WebTestPages::kPagePath), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(page.webView() && page.webView()->property("renderProcessPid").toLongLong() != pid,
+        QTRY_VERIFY_WITH_TIMEOUT(page.webView() &&
+                                     page.webView()->property("renderProcessPid").toLongLong() != pid,
                                  kLoadTimeoutMs);
     }
 
