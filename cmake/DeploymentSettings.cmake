@@ -5,8 +5,9 @@ set(VELQUOR_LEGACY_SERVER_HOST "old-signage.example.com" CACHE STRING
     "Host name that earlier installations stored; rewritten to the default address on load")
 set(VELQUOR_FALLBACK_SETTINGS_PIN "4639" CACHE STRING
     "Settings PIN accepted while no PIN is stored on the device")
-set(VELQUOR_YOUTUBE_EMBED_ENDPOINT "https://www.youtube.com/embed/" CACHE STRING
-    "Address below which YouTube videos are embedded")
+# The privacy-enhanced (no-cookie) embed service: the embedded player sets no tracking cookies.
+set(VELQUOR_YOUTUBE_EMBED_ENDPOINT "https://www.youtube-nocookie.com/embed/" CACHE STRING
+    "Address below which YouTube videos are embedded (the privacy-enhanced endpoint)")
 set(VELQUOR_YOUTUBE_HOST "youtube.com" CACHE STRING "YouTube host name")
 set(VELQUOR_YOUTUBE_SHORT_HOST "youtu.be" CACHE STRING "YouTube short-link host name")
 set(VELQUOR_MAKER_WEB_ADDRESS "www.velquor.example" CACHE STRING

@@ -2,10 +2,13 @@
 
 #include "DeploymentSettings.h"
 #include "cache/MediaCache.h"
+#include "cache/StorageLocations.h"
 #include "cache/StoredConfiguration.h"
 #include "media/image/ImageServices.h"
 #include "media/video/MediaVideoPlayerFactory.h"
 #include "media/video/VideoPreload.h"
+#include "media/web/WebEngineAvailability.h"
+#include "media/web/WebProfile.h"
 #include "platform/DiskSpace.h"
 #include "server/ApiService.h"
 #include "server/AppUpdateService.h"
@@ -51,6 +54,25 @@ AppContext::AppContext(const PlatformServices& platform)
                                                     VideoPreload::kSettleDelayMs);
     m_updates = std::make_unique<AppUpdateService>(*platform.packageInfo, *platform.preferences, *m_identity,
                                                    *platform.clock);
+    m_webEngine = std::make_unique<WebEngineAvailability>(*platform.webView);
+    setWebLoadSettings({.embedEndpoint = DeploymentSettings::youTubeEmbedEndpoint(),
+                        .hosts = {.videoHost = DeploymentSettings::youTubeHost(),
+                                  .shortHost = DeploymentSettings::youTubeShortHost()}});
+}
+
+void AppContext::setWebLoadSettings(const WebLoadPlan::Settings& settings)
+{
+    m_webLoadSettings = settings;
+    // The profile keeps the player's data beside the media cache, and its HTTP cache in the player's
+    // cache folder; it starts no engine until a page asks for it.
+    const StorageLocations locations = StorageLocations::standard();
+    const auto below = [](const QString& folder, const QString& name) {
+        return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+    };
+    m_webProfile = std::make_unique<WebProfile>(
+        below(locations.applicationSupport, QStringLiteral("web-profile")),
+        below(locations.temporary, QStringLiteral("web-cache")), settings.embedEndpoint,
+        YouTubeEmbed::refererFor(settings.embedEndpoint));
 }
 
 AppContext::~AppContext() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/web/WebLoadPlan.h"
 #include "platform/PlatformServices.h"
 
 #include <memory>
@@ -17,6 +18,8 @@ class StoredConfiguration;
 class VideoFitSetting;
 class VideoPlayerFactory;
 class VideoPreload;
+class WebEngineAvailability;
+class WebProfile;
 
 // The process-wide services, created once by start-up and alive until the process ends. Screens get the
 // ones they need from the ScreenFactory; nothing looks them up globally.
@@ -42,6 +45,14 @@ public:
     [[nodiscard]] VideoPlayerFactory& videoPlayers() const { return *m_videoPlayers; }
     [[nodiscard]] VideoPreload& videoPreload() const { return *m_videoPreload; }
 
+    // Web pages: whether the engine runs (asked once), the one profile of all pages (made with the
+    // first page), and what they load YouTube links from. Tests point the embed endpoint at a simulator
+    // before the first page.
+    [[nodiscard]] WebEngineAvailability& webEngine() const { return *m_webEngine; }
+    [[nodiscard]] WebProfile& webProfile() const { return *m_webProfile; }
+    [[nodiscard]] const WebLoadPlan::Settings& webLoadSettings() const { return m_webLoadSettings; }
+    void setWebLoadSettings(const WebLoadPlan::Settings& settings);
+
     // The player's own updates: checks, silent commands and their reports.
     [[nodiscard]] AppUpdateService& updates() const { return *m_updates; }
 
@@ -65,6 +76,9 @@ private:
     std::unique_ptr<VideoPlayerFactory> m_ownVideoPlayers;
     VideoPlayerFactory* m_videoPlayers = nullptr;
     std::unique_ptr<VideoPreload> m_videoPreload;
+    std::unique_ptr<WebEngineAvailability> m_webEngine;
+    WebLoadPlan::Settings m_webLoadSettings;
+    std::unique_ptr<WebProfile> m_webProfile;
     std::unique_ptr<ApiService> m_api;
     // Declared after the server link so that it goes first, with the requests it may still have running.
     std::unique_ptr<AppUpdateService> m_updates;

@@ -4,10 +4,12 @@
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
+#include "items/WebItem.h"
 #include "items/announcement/AnnouncementCard.h"
 #include "items/zones/MultiZoneLayout.h"
 #include "media/image/ImageServices.h"
 #include "media/video/VideoPreload.h"
+#include "media/web/WebProfile.h"
 #include "player/PlayerScreen.h"
 #include "screens/ChangePinDialog.h"
 #include "screens/ErrorDetails.h"
@@ -144,6 +146,9 @@ Dialog* ScreenFactory::createUpdateDialog(const UpdateInfo& release)
 
 QString ScreenFactory::clearCaches()
 {
+    // The web profile first: its live cookies and cache go through the engine, then the sweep of the
+    // data folders takes its files with the media.
+    m_context.webProfile().clear();
     return m_context.mediaCache().clearStorage();
 }
 
@@ -173,8 +178,20 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
     factory->setBuilder(ItemViewKind::Image, buildMedia);
     factory->setBuilder(ItemViewKind::Video, buildMedia);
     factory->setBuilder(ItemViewKind::LiveVideo, buildMedia);
+    // Web items, the live stream as a page and web zones: one page view, its engine asked once.
+    WebViewSignage::Services web{.clock = clock,
+                                 .loadSettings = m_context.webLoadSettings(),
+                                 .engine = &m_context.webEngine(),
+                                 .profile = &m_context.webProfile()};
+    auto buildWeb = [web](const ItemViewRequest& request, QObject* parent) -> ItemView* {
+        return new WebItem(request.kind, request.identity,
+                           request.web.value_or(WebContent(request.url, {}, 0)), web, parent);
+    };
+    factory->setBuilder(ItemViewKind::Web, buildWeb);
+    factory->setBuilder(ItemViewKind::LiveWeb, buildWeb);
     // Zone videos open past the cross-fade, one slot after the other, on the same players and cache;
-    // text and web zones are this factory's own views (cards without an end, pages without a refresh).
+    // text and web zones are this factory's own views (cards without an end, pages without a refresh:
+    // their requests carry none).
     // The factory is asked only while views are built and redrawn, and its owner's views are its users.
     const ItemViewFactory* views = factory.get();
     ZoneMediaSlot::Services zones{.cache = m_context.mediaCache(),

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,8 +33,7 @@ void WebEngineViewEngine::initializeBeforeApplication()
     // keeps the sandbox.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Signage plays videos nobody clicked on.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlagsWithAutoplay(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlagsForSignage(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
     QtWebEngineQuick::initialize();
     initialized() = true;
 }
@@ -55,12 +55,23 @@ bool WebEngineViewEngine::registerSystemWebView(QString* error)
     return false;
 }
 
-QByteArray WebEngineViewEngine::chromiumFlagsWithAutoplay(const QByteArray& existing)
+QByteArray WebEngineViewEngine::chromiumFlagsForSignage(const QByteArray& existing)
 {
-    const QByteArray flag = "--autoplay-policy=no-user-gesture-required";
-    const QByteArray trimmed = existing.trimmed();
-    // An autoplay policy the operator chose on purpose wins over ours.
-    if (trimmed.contains("--autoplay-policy"))
-        return trimmed;
-    return trimmed.isEmpty() ? flag : trimmed + ' ' + flag;
+    // Each switch with the name it is recognised by: a switch the operator set on purpose wins over ours.
+    static const std::pair<QByteArray, QByteArray> flags[] = {
+        // Signage plays videos nobody clicked on.
+        {"--autoplay-policy", "--autoplay-policy=no-user-gesture-required"},
+        // A page behind the error view, or a window the window manager thinks hidden, keeps its timers
+        // and its video running at full pace.
+        {"--disable-background-timer-throttling", "--disable-background-timer-throttling"},
+        {"--disable-renderer-backgrounding", "--disable-renderer-backgrounding"},
+        {"--disable-backgrounding-occluded-windows", "--disable-backgrounding-occluded-windows"},
+    };
+    QByteArray result = existing.trimmed();
+    for (const auto& [name, flag] : flags) {
+        if (result.contains(name))
+            continue;
+        result = result.isEmpty() ? flag : result + ' ' + flag;
+    }
+    return result;
 }

@@ -14,6 +14,7 @@ public:
     [[nodiscard]] bool isRegistered() const override;
     bool registerSystemWebView(QString* error) override;
 
-    // Chromium flags with the autoplay switch added; flags already set by the operator stay.
-    [[nodiscard]] static QByteArray chromiumFlagsWithAutoplay(const QByteArray& existing);
+    // Chromium flags with the switches of unattended playback added (autoplay with sound, no throttling
+    // of pages and windows the engine thinks in the background); flags already set by the operator stay.
+    [[nodiscard]] static QByteArray chromiumFlagsForSignage(const QByteArray& existing);
 };

@@ -7,26 +7,28 @@ class tst_WebEngineViewEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void autoplayFlagJoinsExistingFlags_data()
+    void signageFlagsJoinExistingFlags_data()
     {
         QTest::addColumn<QByteArray>("existing");
         QTest::addColumn<QByteArray>("expected");
+        const QByteArray ours = "--disable-background-timer-throttling --disable-renderer-backgrounding "
+                                "--disable-backgrounding-occluded-windows";
         const QByteArray autoplay = "--autoplay-policy=no-user-gesture-required";
-        QTest::newRow("no flags set") << QByteArray() << autoplay;
-        QTest::newRow("only white space") << QByteArray("  ") << autoplay;
+        QTest::newRow("no flags set") << QByteArray() << autoplay + ' ' + ours;
+        QTest::newRow("only white space") << QByteArray("  ") << autoplay + ' ' + ours;
         QTest::newRow("operator flags are kept in front")
             << QByteArray("--disable-gpu --ignore-gpu-blocklist")
-            << QByteArray("--disable-gpu --ignore-gpu-blocklist ") + autoplay;
+            << QByteArray("--disable-gpu --ignore-gpu-blocklist ") + autoplay + ' ' + ours;
         QTest::newRow("operator's own autoplay policy wins")
             << QByteArray("--autoplay-policy=user-gesture-required --disable-gpu")
-            << QByteArray("--autoplay-policy=user-gesture-required --disable-gpu");
-        QTest::newRow("already present is not doubled") << autoplay << autoplay;
+            << QByteArray("--autoplay-policy=user-gesture-required --disable-gpu ") + ours;
+        QTest::newRow("already present is not doubled") << autoplay + ' ' + ours << autoplay + ' ' + ours;
     }
-    void autoplayFlagJoinsExistingFlags()
+    void signageFlagsJoinExistingFlags()
     {
         QFETCH(QByteArray, existing);
         QFETCH(QByteArray, expected);
-        QCOMPARE(WebEngineViewEngine::chromiumFlagsWithAutoplay(existing), expected);
+        QCOMPARE(WebEngineViewEngine::chromiumFlagsForSignage(existing), expected);
     }
 
     void registeringTooLateFailsWithAReason()

@@ -1,0 +1,240 @@
+#include "ClosedPort.h"
+#include "LogCapture.h"
+#include "ManagementSimulator.h"
+#include "ManualClock.h"
+#include "WebTestPages.h"
+#include "adapters/WebEngineViewEngine.h"
+#include "media/web/WebProfile.h"
+#include "media/web/WebViewSignage.h"
+#include "ui/ModuleUrl.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr auto kId = "Ab3_x-9QzLm";
+// Host names that never resolve: a link the mapping missed could reach nothing real.
+const YouTubeEmbed::Hosts kHosts{.videoHost = QStringLiteral("yt.invalid"),
+                                 .shortHost = QStringLiteral("ytshort.invalid")};
+// Page loads under Xvfb with a software renderer take a few seconds at most.
+constexpr int kLoadTimeoutMs = 20000;
+
+} // namespace
+
+class tst_WebViewSignagePages : public QObject {
+    Q_OBJECT
+
+    struct Shown {
+        Shown(tst_WebViewSignagePages& test, const QString& url, std::optional<QString> html = std::nullopt,
+              qint64 refresh = 0)
+            : signage(url, std::move(html), refresh,
+                      {.clock = clock,
+                       .loadSettings = {.embedEndpoint =
+                                            test.m_simulator.url(QStringLiteral("/embed/")).toString(),
+                                        .hosts = kHosts},
+                       .profile = test.m_profile.get()})
+            , shown(&signage, &WebViewSignage::pageShown)
+        {
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.setInitialProperties({{QStringLiteral("signage"), QVariant::fromValue(&signage)}});
+            view.setSource(moduleUrl(QStringLiteral("media/web/WebViewSignageView.qml")));
+            view.resize(1280, 720);
+            view.show();
+        }
+        [[nodiscard]] QObject* webView() const { return signage.webEngineView(); }
+        void grab(const QString& name)
+        {
+            const QByteArray dir = qgetenv("VELQUOR_SCREENSHOT_DIR");
+            const QImage shot = view.grabWindow();
+            QVERIFY(!shot.isNull());
+            if (!dir.isEmpty())
+                QVERIFY(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
+        }
+
+        ManualClock clock;
+        WebViewSignage signage;
+        QSignalSpy shown;
+        QQuickView view;
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        QVERIFY(m_simulator.start());
+        WebTestPages::install(m_simulator, QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()));
+        WebTestPages::addEmbed(m_simulator, QString::fromLatin1(kId));
+        const QString endpoint = m_simulator.url(QStringLiteral("/embed/")).toString();
+        m_profile = std::make_unique<WebProfile>(m_folder.filePath(QStringLiteral("profile")),
+                                                 m_folder.filePath(QStringLiteral("cache")), endpoint,
+                                                 YouTubeEmbed::refererFor(endpoint));
+    }
+    void init() { m_simulator.clearRequests(); }
+
+    void youTubeFormsLoadTheEmbedWithItsReferer_data()
+    {
+        QTest::addColumn<QString>("url");
+        const QString id = QString::fromLatin1(kId);
+        QTest::newRow("watch") << QStringLiteral("https://www.yt.invalid/watch?v=") + id;
+        QTest::newRow("short link") << QStringLiteral("https://ytshort.invalid/") + id;
+        QTest::newRow("shorts") << QStringLiteral("https://yt.invalid/shorts/") + id;
+        QTest::newRow("live") << QStringLiteral("https://www.yt.invalid/live/") + id + QStringLiteral("?x=1");
+        QTest::newRow("embed") << QStringLiteral("https://www.yt.invalid/embed/") + id;
+    }
+    void youTubeFormsLoadTheEmbedWithItsReferer()
+    {
+        QFETCH(QString, url);
+        Shown page(*this, url);
+        const QString path = WebTestPages::embedPath(QString::fromLatin1(kId));
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(path) >= 1, kLoadTimeoutMs);
+        const RecordedRequest request = m_simulator.requestsTo(path).first();
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("playlist")), QString::fromLatin1(kId));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("autoplay")), QStringLiteral("1"));
+        // The origin, as Chromium writes a referrer: with the root path.
+        const QByteArray origin = m_simulator.baseUrl().toString().toUtf8();
+        QVERIFY2(request.header("Referer") == origin || request.header("Referer") == origin + '/',
+                 request.header("Referer").constData());
+    }
+
+    void embedFillsTheScreenWithoutItsChrome()
+    {
+        Shown page(*this, QStringLiteral("https://ytshort.invalid/") + QString::fromLatin1(kId));
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kEmbedReportPath) >= 1,
+                                 kLoadTimeoutMs);
+        const RecordedRequest report = m_simulator.requestsTo(WebTestPages::kEmbedReportPath).first();
+        QCOMPARE(report.query.queryItemValue(QStringLiteral("chrome")), QStringLiteral("hidden"));
+        page.grab(QStringLiteral("web-embed.png"));
+    }
+
+    void inlineHtmlWinsAndBlankHtmlFallsThrough()
+    {
+        const QString address = m_simulator.url(WebTestPages::kPagePath).toString();
+        Shown page(*this, address, QStringLiteral("<h1 style='color:white'>Inline notice</h1>"));
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
+        QCOMPARE(m_simulator.requestCount(WebTestPages::kPagePath), 0);
+        page.signage.setInput(address, QStringLiteral("  \n "), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kPagePath) == 1, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 2, kLoadTimeoutMs);
+        QVERIFY(!page.signage.hasError());
+        page.grab(QStringLiteral("web-page.png"));
+    }
+
+    void mainFrameFailureShowsTheErrorViewAndRetries_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("404") << false;
+        QTest::newRow("connection refused") << true;
+    }
+    void mainFrameFailureShowsTheErrorViewAndRetries()
+    {
+        QFETCH(bool, refused);
+        LogCapture log;
+        const QString missing = QStringLiteral("/web/not-there.html");
+        const QString url = refused ? QStringLiteral("http://127.0.0.1:%1/page").arg(closedLoopbackPort())
+                                    : m_simulator.url(missing).toString();
+        Shown page(*this, url);
+        QTRY_VERIFY_WITH_TIMEOUT(page.signage.hasError(), kLoadTimeoutMs);
+        QVERIFY(!page.signage.errorMessage().isEmpty());
+        QCOMPARE(log.linesContaining(QStringLiteral("[WebViewSignage] Main frame error: ")).size(), 1);
+        if (!refused)
+            page.grab(QStringLiteral("web-error.png"));
+        page.clock.advanceBy(14000);
+        QCOMPARE(page.signage.retrySeconds(), 1);
+        page.clock.advanceBy(1000);
+        // The retry loads again and fails again.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.linesContaining(QStringLiteral("[WebViewSignage] Main frame error: ")).size(), 2,
+            kLoadTimeoutMs);
+        if (!refused)
+            QCOMPARE(m_simulator.requestCount(missing), 2);
+        QVERIFY(page.signage.hasError());
+    }
+
+    void failingSubResourceLeavesThePage()
+    {
+        Shown page(*this, m_simulator.url(WebTestPages::kBrokenPartsPath).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kMissingPicturePath) >= 1,
+                                 kLoadTimeoutMs);
+        QVERIFY(!page.signage.hasError());
+        QVERIFY(!page.signage.isRetryRunning());
+    }
+
+    void refreshReloadsThePage()
+    {
+        LogCapture log;
+        Shown page(*this, m_simulator.url(WebTestPages::kPagePath).toString(), std::nullopt, 60);
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
+        QCOMPARE(m_simulator.requestCount(WebTestPages::kPagePath), 1);
+        page.clock.advanceBy(60000);
+        QVERIFY(log.anyContains(QStringLiteral("[WebViewSignage] Auto-refreshing web view (60s)")));
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 2, kLoadTimeoutMs);
+        QCOMPARE(m_simulator.requestCount(WebTestPages::kPagePath), 2);
+    }
+
+    void consentButtonIsClickedWithinEightSeconds()
+    {
+        Shown page(*this, m_simulator.url(WebTestPages::kConsentPath).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
+        // The page script's own schedule runs on the page's clock, which is real time.
+        QTRY_COMPARE_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kConsentAcceptedPath), 1, 9000);
+    }
+
+    void cameraRequestIsRefused()
+    {
+        LogCapture log;
+        Shown page(*this, m_simulator.url(WebTestPages::kCameraPath).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kCameraResultPath) >= 1,
+                                 kLoadTimeoutMs);
+        const RecordedRequest result = m_simulator.requestsTo(WebTestPages::kCameraResultPath).first();
+        QCOMPARE(result.query.queryItemValue(QStringLiteral("state")), QStringLiteral("denied"));
+        QCOMPARE(result.query.queryItemValue(QStringLiteral("name")), QStringLiteral("NotAllowedError"));
+        QVERIFY(log.anyContains(QStringLiteral("Refused permission request MediaVideoCapture")));
+    }
+
+    void killedRenderProcessIsRecovered()
+    {
+        LogCapture log;
+        Shown page(*this, m_simulator.url(WebTestPages::kPagePath).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
+        QObject* web = page.webView();
+        QVERIFY(web);
+        const qint64 pid = web->property("renderProcessPid").toLongLong();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.anyContains(QStringLiteral("[WebViewSignage] Web render process ended")),
+                                 kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 2, kLoadTimeoutMs);
+        QCOMPARE(m_simulator.requestCount(WebTestPages::kPagePath), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(page.webView() &&
+                                     page.webView()->property("renderProcessPid").toLongLong() != pid,
+                                 kLoadTimeoutMs);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    ManagementSimulator m_simulator;
+    std::unique_ptr<WebProfile> m_profile;
+};
+
+int main(int argc, char* argv[])
+{
+    // A camera and a microphone of the engine's own, so that a page's request for them reaches the
+    // player's permission answer instead of failing for want of a device.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--use-fake-device-for-media-stream");
+    // The engine's set-up comes before the application object, as in the player.
+    WebEngineViewEngine::initializeBeforeApplication();
+    QGuiApplication app(argc, argv);
+    tst_WebViewSignagePages test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_view_signage_pages.moc"

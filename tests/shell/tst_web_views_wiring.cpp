@@ -1,0 +1,197 @@
+// The player's item view factory for web content: web items, the live stream as a page and the web
+// zones of a split screen are WebItem pages on the process-wide profile, loading from the simulator on
+// loopback. Real pages in the real engine, on a private Xvfb.
+#include "FakePlatform.h"
+#include "LogCapture.h"
+#include "ManagementSimulator.h"
+#include "TestProfile.h"
+#include "WebTestPages.h"
+#include "adapters/WebEngineViewEngine.h"
+#include "items/ItemViewFactory.h"
+#include "items/ItemViewRequest.h"
+#include "items/WebItem.h"
+#include "items/zones/MultiZoneLayout.h"
+#include "items/zones/ZoneMediaSlot.h"
+#include "media/web/WebProfile.h"
+#include "model/LiveIndicator.h"
+#include "model/PlaylistItem.h"
+#include "shell/AppContext.h"
+#include "shell/ScreenFactory.h"
+#include "ui/AppSnackBar.h"
+#include "ui/PageStack.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QQuickWebEngineProfile>
+#include <QSignalSpy>
+#include <QTest>
+
+using nlohmann::ordered_json;
+
+class TestWebViewsWiring : public QObject {
+    Q_OBJECT
+
+    struct Player {
+        explicit Player(ManagementSimulator& simulator)
+            : context(platform.services())
+            , snackBar(pages, platform.clock)
+            , screens(context, pages, snackBar)
+        {
+            const QString endpoint = simulator.url(QStringLiteral("/embed/")).toString();
+            context.setWebLoadSettings({.embedEndpoint = endpoint,
+                                        .hosts = {.videoHost = QStringLiteral("yt.invalid"),
+                                                  .shortHost = QStringLiteral("ytshort.invalid")}});
+            factory = screens.createItemViewFactory();
+        }
+        TestProfile profile;
+        FakePlatform platform;
+        AppContext context;
+        PageStack pages;
+        AppSnackBar snackBar;
+        ScreenFactory screens;
+        std::unique_ptr<ItemViewFactory> factory;
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_simulator.start());
+        WebTestPages::install(m_simulator, m_simulator.baseUrlText());
+    }
+
+    void webKindsGetAPage_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<ItemViewKind::Value>("kind");
+        QTest::newRow("web item") << false << QStringLiteral("web_5") << ItemViewKind::Web;
+        QTest::newRow("live stream as a page")
+            << true << QStringLiteral("live_web_") << ItemViewKind::LiveWeb;
+    }
+    void webKindsGetAPage()
+    {
+        QFETCH(bool, live);
+        QFETCH(QString, identity);
+        QFETCH(ItemViewKind::Value, kind);
+        Player player(m_simulator);
+        const QString url = m_simulator.url(WebTestPages::kPagePath).toString();
+        ItemViewRequest request;
+        if (live) {
+            request = liveViewRequestFor(LiveIndicator(true, QStringLiteral("top_left"), true,
+                                                       QStringLiteral("live"), url, QStringLiteral("web")));
+            identity += url;
+        } else {
+            const PlaylistItem item(5, QStringLiteral("web"), QStringLiteral("board"), url, 10, nullptr);
+            request = itemViewRequestFor(item, QString(), {});
+        }
+        QCOMPARE(request.kind, kind);
+        std::unique_ptr<ItemView> view(player.factory->create(request, nullptr));
+        auto* web = qobject_cast<WebItem*>(view.get());
+        QVERIFY(web);
+        QCOMPARE(web->identity(), identity);
+        QCOMPARE(web->signage()->url(), url);
+        QCOMPARE(web->signage()->refreshSeconds(), 0);
+        QVERIFY(web->signage()->wantsPage());
+        QCOMPARE(web->signage()->profileObject(),
+                 static_cast<QObject*>(player.context.webProfile().profile()));
+    }
+
+    // A web zone asks the same factory for its page: the page shows in its slot beside the other zone.
+    void splitScreenWebZoneShowsThePage()
+    {
+        Player player(m_simulator);
+        ordered_json zones = ordered_json::array();
+        zones.push_back({{"id", 1},
+                         {"type", "web"},
+                         {"title", "Board"},
+                         {"url", m_simulator.url(WebTestPages::kPagePath).toString().toStdString()}});
+        zones.push_back({{"id", 2},
+                         {"type", "text"},
+                         {"title", "Notice"},
+                         {"custom_content", {{"text", "Second zone"}}}});
+        ItemViewRequest request;
+        request.kind = ItemViewKind::Split;
+        request.identity = QStringLiteral("split_9");
+        request.sourceMap = {{"id", 9},
+                             {"title", "split"},
+                             {"duration", 30},
+                             {"custom_content", {{"layout", "split_2_vertical"}, {"zones", zones}}}};
+        std::unique_ptr<ItemView> layout(player.factory->create(request, nullptr));
+        QVERIFY(qobject_cast<MultiZoneLayout*>(layout.get()));
+
+        QQuickView window;
+        window.setResizeMode(QQuickView::SizeRootObjectToView);
+        window.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(layout.get())}});
+        window.setSource(layout->viewUrl());
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        WebItem* page = nullptr;
+        for (ZoneMediaSlot* slot : layout->findChildren<ZoneMediaSlot*>()) {
+            if (auto* web = qobject_cast<WebItem*>(slot->contentView()))
+                page = web;
+        }
+        QVERIFY(page);
+        QCOMPARE(page->signage()->refreshSeconds(), 0);
+        QSignalSpy shown(page->signage(), &WebViewSignage::pageShown);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 20000);
+        QVERIFY(!page->signage()->hasError());
+        QTest::qWait(500);
+        const QImage shot = window.grabWindow();
+        QVERIFY(!shot.isNull());
+        // The page's gradient starts dark blue at the top left of the left zone.
+        const QColor corner = shot.pixelColor(shot.width() / 8, shot.height() / 2);
+        QVERIFY2(corner.blue() > corner.red() + 40, qPrintable(corner.name()));
+        const QByteArray dir = qgetenv("VELQUOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(
+                shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("web-zone-split.png"))));
+    }
+
+    void clearingTheProfileForgetsItsCookies()
+    {
+        Player player(m_simulator);
+        const QString path = QStringLiteral("/web/cookie.html");
+        SimulatedResponse withCookie = SimulatedResponse::raw(200, "text/html", "<h1>cookie</h1>");
+        withCookie.headers.append(
+            qMakePair(QByteArray("Set-Cookie"), QByteArray("visit=1; Max-Age=3600; Path=/")));
+        m_simulator.setRoute("GET", path, withCookie);
+        const PlaylistItem item(6, QStringLiteral("web"), QStringLiteral("c"),
+                                m_simulator.url(path).toString(), 10, nullptr);
+        auto show = [&] {
+            std::unique_ptr<ItemView> view(
+                player.factory->create(itemViewRequestFor(item, QString(), {}), nullptr));
+            QQuickView window;
+            window.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(view.get())}});
+            window.setSource(view->viewUrl());
+            window.resize(640, 360);
+            window.show();
+            auto* web = qobject_cast<WebItem*>(view.get());
+            QSignalSpy shown(web->signage(), &WebViewSignage::pageShown);
+            return QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000);
+        };
+        QVERIFY(show());
+        QVERIFY(show());
+        QVERIFY(m_simulator.requestsTo(path).last().header("Cookie").contains("visit=1"));
+        player.context.webProfile().clear();
+        // Cookies go on the engine's own thread.
+        QTest::qWait(500);
+        QVERIFY(show());
+        QVERIFY(!m_simulator.requestsTo(path).last().header("Cookie").contains("visit=1"));
+    }
+
+private:
+    ManagementSimulator m_simulator;
+};
+
+int main(int argc, char* argv[])
+{
+    WebEngineViewEngine::initializeBeforeApplication();
+    QGuiApplication app(argc, argv);
+    TestWebViewsWiring test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_views_wiring.moc"
