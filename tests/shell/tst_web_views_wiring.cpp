@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "LogCapture.h"
 #include "ManagementSimulator.h"
+#include "SampleContent.h"
 #include "TestProfile.h"
 #include "WebTestPages.h"
 #include "adapters/WebEngineViewEngine.h"
@@ -12,10 +13,12 @@
 #include "items/WebItem.h"
 #include "items/zones/MultiZoneLayout.h"
 #include "items/zones/ZoneMediaSlot.h"
+#include "media/image/SignageNetworkImage.h"
 #include "media/web/WebProfile.h"
 #include "model/LiveIndicator.h"
 #include "model/PlaylistItem.h"
 #include "shell/AppContext.h"
+#include "shell/FontSetup.h"
 #include "shell/ScreenFactory.h"
 #include "ui/AppSnackBar.h"
 #include "ui/PageStack.h"
@@ -97,26 +100,41 @@ private slots:
                  static_cast<QObject*>(player.context.webProfile().profile()));
     }
 
-    // A web zone asks the same factory for its page: the page shows in its slot beside the other zone.
+    // A web zone asks the same factory for its page: the page shows in its slot beside a picture, a
+    // text card and a placeholder, as the player draws a 2 x 2 split screen.
     void splitScreenWebZoneShowsThePage()
     {
+        FontSetup::installBundledFonts();
         Player player(m_simulator);
+        // The picture comes from another host (127.0.0.2): addresses on 127.0.0.1 would be taken for the
+        // player's own server, which this fixture never made, and sent to the default server address.
+        ManagementSimulator pictureHost;
+        QVERIFY(pictureHost.start(0, QHostAddress(QStringLiteral("127.0.0.2"))));
+        const QString picturePath = QStringLiteral("/files/zone-picture.png");
+        pictureHost.addFile(picturePath, SampleContent::generatedImage(1, QSize(1280, 720), "PNG"),
+                            "image/png");
+        const QUrl pictureUrl = pictureHost.url(picturePath);
         ordered_json zones = ordered_json::array();
         zones.push_back({{"id", 1},
                          {"type", "web"},
-                         {"title", "Board"},
+                         {"title", "لوحة الويب"},
                          {"url", m_simulator.url(WebTestPages::kPagePath).toString().toStdString()}});
         zones.push_back({{"id", 2},
+                         {"type", "image"},
+                         {"title", "الصورة"},
+                         {"url", pictureUrl.toString().toStdString()}});
+        zones.push_back({{"id", 3},
                          {"type", "text"},
-                         {"title", "Notice"},
-                         {"custom_content", {{"text", "Second zone"}}}});
+                         {"title", "تنبيه"},
+                         {"custom_content", {{"body", "يرجى الالتزام بالهدوء"}, {"duration", 8}}}});
         ItemViewRequest request;
         request.kind = ItemViewKind::Split;
         request.identity = QStringLiteral("split_9");
+        request.serverBaseUrl = m_simulator.baseUrlText();
         request.sourceMap = {{"id", 9},
                              {"title", "split"},
                              {"duration", 30},
-                             {"custom_content", {{"layout", "split_2_vertical"}, {"zones", zones}}}};
+                             {"custom_content", {{"layout", "split_4_grid"}, {"zones", zones}}}};
         std::unique_ptr<ItemView> layout(player.factory->create(request, nullptr));
         QVERIFY(qobject_cast<MultiZoneLayout*>(layout.get()));
 
@@ -124,7 +142,7 @@ private slots:
         window.setResizeMode(QQuickView::SizeRootObjectToView);
         window.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(layout.get())}});
         window.setSource(layout->viewUrl());
-        window.resize(1280, 720);
+        window.resize(1920, 1080);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -138,11 +156,27 @@ private slots:
         QSignalSpy shown(page->signage(), &WebViewSignage::pageShown);
         QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 20000);
         QVERIFY(!page->signage()->hasError());
+        // The picture fades in and the card moves in on the player's clock.
+        QTest::qWait(500);
+        player.platform.clock.advanceBy(1000);
+        // Items made by views hang below their visual parents, not always below their QObject parents.
+        const auto pictureReady = [&window] {
+            QList<QQuickItem*> pending{window.contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem* item = pending.takeFirst();
+                if (auto* picture = qobject_cast<SignageNetworkImage*>(item))
+                    return picture->status() == SignageNetworkImage::Status::Ready;
+                pending.append(item->childItems());
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictureReady(), 10000);
+        player.platform.clock.advanceBy(1000);
         QTest::qWait(500);
         const QImage shot = window.grabWindow();
         QVERIFY(!shot.isNull());
-        // The page's gradient starts dark blue at the top left of the left zone.
-        const QColor corner = shot.pixelColor(shot.width() / 8, shot.height() / 2);
+        // The page's gradient starts dark blue in the top left zone.
+        const QColor corner = shot.pixelColor(shot.width() / 8, shot.height() / 4);
         QVERIFY2(corner.blue() > corner.red() + 40, qPrintable(corner.name()));
         const QByteArray dir = qgetenv("VELQUOR_SCREENSHOT_DIR");
         if (!dir.isEmpty())
