@@ -70,4 +70,15 @@ struct ApiHarness {
     {
         return QTest::qWaitFor([&] { return simulator.requests().size() >= serverRequests; }, 5000);
     }
+    // Waits until the receive time-out runs from now: the player has seen its request go out or the
+    // latest piece of the answer come in (with the connect time-out stopped, it is the earliest timer).
+    bool waitUntilReceiveTimeoutArmed()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return platform.clock.nextDeadlineMs() ==
+                       platform.clock.monotonicMs() + ApiService::kReceiveTimeoutMs;
+            },
+            5000);
+    }
 };

@@ -2,6 +2,7 @@
 #include "BlackHoleServer.h"
 #include "ClosedPort.h"
 #include "DeploymentSettings.h"
+#include "EventLoopIdle.h"
 #include "LogCapture.h"
 #include "StalledListener.h"
 #include "state/DeviceFactsCollector.h"
@@ -465,7 +466,7 @@ private slots:
         auto outcome =
             watch(post ? h.api.sendHeartbeat({{"current_revision", 1}}) : h.api.fetchConfiguration(1));
         QVERIFY(QTest::qWaitFor([&] { return hole.bytesReceived() > 0; }, 5000));
-        QTest::qWait(50); // lets the player see that its request went out
+        QVERIFY(h.waitUntilReceiveTimeoutArmed()); // the player saw its request go out
         // Connected and sent: the connect time-out no longer applies.
         h.platform.clock.advanceBy(ApiService::kReceiveTimeoutMs - 1);
         QVERIFY(!outcome->finished());
@@ -480,12 +481,15 @@ private slots:
         ApiHarness h;
         SimulatedResponse slow =
             SimulatedResponse::json(200, {{"success", true}, {"data", {{"server_revision", 9}}}});
-        slow.stallAfterBodyBytes = 5;
-        slow.delayMidBodyMs = -1;
+        slow.trickleChunkBytes = 5;
+        slow.held = true; // the headers and five bytes, then nothing
         h.simulator.setRoute("POST", kHeartbeat, slow);
         auto outcome = watch(h.api.sendHeartbeat({}));
         QVERIFY(h.waitUntilSent());
-        QTest::qWait(100); // headers and the first bytes reach the player
+        QVERIFY(h.waitUntilReceiveTimeoutArmed());
+        h.platform.clock.advanceBy(1000);
+        QCOMPARE(h.simulator.releasePiece(), 1);
+        QVERIFY(h.waitUntilReceiveTimeoutArmed()); // the headers and the first bytes reached the player
         h.platform.clock.advanceBy(ApiService::kReceiveTimeoutMs);
         QVERIFY(outcome->finished());
         QCOMPARE(outcome->kind(), RequestFailureKind::receiveTimeout);
@@ -496,19 +500,25 @@ private slots:
     void receiveTimeoutRestartsWithEveryPieceOfTheAnswer()
     {
         ApiHarness h;
+        ManualClock& clock = h.platform.clock;
         SimulatedResponse trickle =
             SimulatedResponse::json(200, {{"success", true}, {"padding", std::string(90, 'x')}});
         trickle.trickleChunkBytes = static_cast<int>(trickle.body.size() / 3) + 1;
-        trickle.trickleIntervalMs = 500;
+        trickle.held = true;
         h.simulator.setRoute("POST", kHeartbeat, trickle);
         auto outcome = watch(h.api.sendHeartbeat({}));
         QVERIFY(h.waitUntilSent());
-        QTest::qWait(150);
-        h.platform.clock.advanceBy(ApiService::kReceiveTimeoutMs - 1000); // first piece in, second not yet
-        QTest::qWait(500);
-        h.platform.clock.advanceBy(ApiService::kReceiveTimeoutMs - 1000); // second piece restarted the limit
+        QVERIFY(h.waitUntilReceiveTimeoutArmed());
+        // Each piece comes just before the limit and restarts it; the last one completes the answer.
+        for (int piece = 0; piece < 3; ++piece) {
+            clock.advanceBy(ApiService::kReceiveTimeoutMs - 1);
+            QVERIFY(!outcome->finished());
+            QCOMPARE(h.simulator.releasePiece(), 1);
+            if (piece < 2)
+                QVERIFY(h.waitUntilReceiveTimeoutArmed());
+        }
         QVERIFY(waitFor(outcome));
-        QVERIFY(outcome->response);
+        QVERIFY2(outcome->response, qPrintable(outcome->failure ? outcome->failure->message : QString()));
         QVERIFY(outcome->response->body->at("success") == true);
     }
 
@@ -587,7 +597,7 @@ private slots:
         QCOMPARE(outcome->finishedCount, 1);
         QCOMPARE(outcome->kind(), RequestFailureKind::cancelled);
         request->cancel();
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QCOMPARE(outcome->finishedCount, 1);
         QVERIFY(guard.isNull());
         QCOMPARE(h.api.requestsInFlight(), 0);
@@ -653,7 +663,7 @@ private slots:
 
         auto outcome = watch(h.api.pairDevice({{"pairing_code", "SC-DEMO"}}));
         QVERIFY(waitFor(outcome));
-        QTest::qWait(50); // a hop that Qt followed would have arrived by now
+        processEventsUntilIdle(); // a hop that Qt followed would have reached the other server first
         QCOMPARE(elsewhere.requests().size(), 0);
         QVERIFY(outcome->failure);
         QCOMPARE(outcome->kind(), RequestFailureKind::other);

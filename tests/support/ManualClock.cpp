@@ -90,3 +90,13 @@ int ManualClock::activeTimerCount() const
     return static_cast<int>(std::count_if(m_timers.begin(), m_timers.end(),
                                           [](const ManualTimerBackend* t) { return t->m_active; }));
 }
+
+qint64 ManualClock::nextDeadlineMs() const
+{
+    qint64 next = -1;
+    for (const ManualTimerBackend* timer : m_timers) {
+        if (timer->m_active && (next < 0 || timer->m_deadline < next))
+            next = timer->m_deadline;
+    }
+    return next;
+}

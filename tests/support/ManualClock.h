@@ -20,6 +20,9 @@ public:
     // Moves time forward by `ms`, firing due timers; posted events are delivered after each firing.
     void advanceBy(qint64 ms);
     [[nodiscard]] int activeTimerCount() const;
+    // When the earliest active timer is due (on monotonicMs()); -1 when none is active. A time-out that
+    // restarts shows here as a deadline that moved to now + its length.
+    [[nodiscard]] qint64 nextDeadlineMs() const;
 
 private:
     friend class ManualTimerBackend;

@@ -9,6 +9,7 @@
 #include <QMimeDatabase>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 using nlohmann::ordered_json;
 
@@ -61,6 +62,19 @@ void ManagementSimulator::dropConnections() {
     const QList<SimulatorConnection*> open = m_connections;
     for (SimulatorConnection* connection : open)
         connection->closeNow();
+}
+
+int ManagementSimulator::releasePiece() {
+    int released = 0;
+    const QList<SimulatorConnection*> open = m_connections;
+    for (SimulatorConnection* connection : open)
+        released += connection->releasePiece() ? 1 : 0;
+    return released;
+}
+
+int ManagementSimulator::waitingConnectionCount() const {
+    return static_cast<int>(std::count_if(m_connections.begin(), m_connections.end(),
+                                          [](const SimulatorConnection* c) { return c->isWaiting(); }));
 }
 
 bool ManagementSimulator::isListening() const {

@@ -102,6 +102,11 @@ public:
     [[nodiscard]] int connectionCount() const { return m_connectionCount; }
     // Cuts every open connection at once.
     void dropConnections();
+    // Sends the next piece of every held answer (SimulatedResponse::held); how many connections sent one.
+    int releasePiece();
+    // Open connections whose answer has stopped for now (never sent, stalled for ever or held) with
+    // everything sent so far handed to the network: on loopback it is in the player's socket.
+    [[nodiscard]] int waitingConnectionCount() const;
 
     // Content type by file name.
     [[nodiscard]] static QByteArray contentTypeFor(const QString& path);

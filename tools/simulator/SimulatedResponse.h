@@ -29,6 +29,10 @@ struct SimulatedResponse {
     // interval: a stream or a runaway server. Sent chunked unless contentLength announces a length.
     bool endless = false;
     int repeat = -1; // how many requests it answers; -1: every one
+    // Sent piece by piece on the test's word instead of by the clock: nothing goes out until
+    // ManagementSimulator::releasePiece(); the first release sends the headers with the first piece of
+    // the body (trickleChunkBytes, else all of it), each further release the next piece.
+    bool held = false;
 
     [[nodiscard]] static SimulatedResponse json(int status, const nlohmann::ordered_json& body);
     [[nodiscard]] static SimulatedResponse raw(int status, QByteArray contentType, QByteArray body);

@@ -91,6 +91,21 @@ void SimulatorConnection::closeNow() {
     emit closed();
 }
 
+bool SimulatorConnection::releasePiece() {
+    if (!m_holding || m_gone)
+        return false;
+    m_holding = false;
+    if (m_headersSent)
+        sendBody();
+    else
+        sendHeaders();
+    return true;
+}
+
+bool SimulatorConnection::isWaiting() const {
+    return !m_gone && (m_holding || m_stopped) && m_socket->bytesToWrite() == 0;
+}
+
 void SimulatorConnection::after(int ms, std::function<void()> step) {
     QTimer::singleShot(std::max(0, ms), this, [this, step = std::move(step)] {
         if (!m_gone)
@@ -175,8 +190,17 @@ void SimulatorConnection::respond(const RecordedRequest& request, SimulatedRespo
     m_headOnly = request.method == "HEAD";
     m_closeWhenDone = request.header("connection").compare("close", Qt::CaseInsensitive) == 0;
     m_offset = 0;
-    if (m_current.delayBeforeHeadersMs < 0)
+    m_headersSent = false;
+    m_holding = false;
+    m_stopped = false;
+    if (m_current.held) {
+        m_holding = true;
+        return;
+    }
+    if (m_current.delayBeforeHeadersMs < 0) {
+        m_stopped = true;
         return; // accepted, never answered
+    }
     after(m_current.delayBeforeHeadersMs, [this] { sendHeaders(); });
 }
 
@@ -203,6 +227,7 @@ void SimulatorConnection::sendHeaders() {
         head += "Connection: close\r\n";
     head += "\r\n";
     m_socket->write(head);
+    m_headersSent = true;
     if (m_current.close == SimulatedResponse::Close::AfterHeaders) {
         resetAfterFlush();
         return;
@@ -223,7 +248,9 @@ void SimulatorConnection::sendBody() {
     if (m_current.trickleChunkBytes > 0) {
         writeBody(body.mid(m_offset, m_current.trickleChunkBytes));
         m_offset += m_current.trickleChunkBytes;
-        if (m_offset < body.size())
+        if (m_offset < body.size() && m_current.held)
+            m_holding = true;
+        else if (m_offset < body.size())
             after(m_current.trickleIntervalMs, [this] { sendBody(); });
         else
             endBody();
@@ -240,8 +267,10 @@ void SimulatorConnection::sendBody() {
             resetAfterFlush();
             return;
         }
-        if (m_current.delayMidBodyMs < 0)
+        if (m_current.delayMidBodyMs < 0) {
+            m_stopped = true;
             return; // the rest never comes
+        }
         after(m_current.delayMidBodyMs, [this] { sendBody(); });
         return;
     }

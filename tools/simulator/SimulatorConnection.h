@@ -21,6 +21,11 @@ public:
 
     [[nodiscard]] int id() const { return m_id; }
     void closeNow();
+    // Sends the next piece of a held answer; false when this connection holds none.
+    bool releasePiece();
+    // The answer has stopped (never sent, stalled for ever or holding its next piece) and everything
+    // written so far has been handed to the network.
+    [[nodiscard]] bool isWaiting() const;
 
 signals:
     void closed();
@@ -51,5 +56,8 @@ private:
     bool m_headOnly = false;
     bool m_closeWhenDone = false;
     bool m_chunked = false;
+    bool m_headersSent = false;
+    bool m_holding = false;
+    bool m_stopped = false;
     qint64 m_offset = 0;
 };

@@ -3,6 +3,7 @@
 // video fails by its own error, a server that holds the video back is ended by the open time-out, a
 // short clip reports its end once and keeps looping, and a prepared player shows its first picture at
 // once.
+#include "EventLoopIdle.h"
 #include "LogCapture.h"
 #include "VideoTestRig.h"
 #include "media/video/MediaVideoPlayer.h"
@@ -226,10 +227,12 @@ private slots:
         QSignalSpy opened(player, &VideoPlayer::initializeFinished);
         player->initialize();
         QTRY_VERIFY_WITH_TIMEOUT(simulator.requestCount(path) > 0, kOpenTimeoutMs);
-        QTest::qWait(300); // what the server sends has reached the backend
+        // Everything the server sends is out of its socket (on loopback: in the backend's), and the
+        // server has stopped.
+        QTRY_VERIFY_WITH_TIMEOUT(simulator.waitingConnectionCount() > 0, kOpenTimeoutMs);
 
         clock.advanceBy(MediaVideoPlayer::kInitializeTimeoutMs - 1);
-        QTest::qWait(0);
+        processEventsUntilIdle();
         QVERIFY2(opened.isEmpty(),
                  qPrintable(opened.isEmpty() ? QString() : opened.first().first().toString()));
         clock.advanceBy(1);
@@ -276,7 +279,12 @@ private slots:
         rig.placeInCache(url, source.readAll());
         rig.preload->prepare(url);
         QTRY_COMPARE_WITH_TIMEOUT(rig.preload->preparedKeys(), QStringList{url}, kOpenTimeoutMs);
-        QTest::qWait(300); // the paused pipeline hands over its preroll picture
+        // The paused pipeline hands its preroll picture to the player's own sink.
+        const auto* prepared = rig.preload->findChild<MediaVideoPlayer*>();
+        QVERIFY(prepared);
+        const auto* ownSink = prepared->findChild<QVideoSink*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(ownSink);
+        QTRY_VERIFY_WITH_TIMEOUT(ownSink->videoFrame().isValid(), kOpenTimeoutMs);
 
         QVideoSink sink;
         auto view = rig.makeView(url);
