@@ -2,6 +2,7 @@
 // the test fills. A download or an index write that runs out of space leaves no partial file, keeps the
 // old index, logs one line, and touches neither the preferences nor the credentials; what is cached
 // stays playable. Skipped where the test may not mount (it needs root, as in CI).
+#include "EventLoopIdle.h"
 #include "LogCapture.h"
 #include "ManagementSimulator.h"
 #include "ManualClock.h"
@@ -161,7 +162,7 @@ private slots:
             picture.close();
             QVERIFY(r.cache->findCachedFile(key, true));
         }
-        QTest::qWait(20); // the probe saves the index from the event loop
+        processEventsUntilIdle(); // the probe saves the index from the event loop
         const QByteArray indexBefore = readFile(r.indexPath());
         QVERIFY(indexBefore.size() > 250 * 1024);
         const QByteArray prefsBefore = readFile(prefsPath);

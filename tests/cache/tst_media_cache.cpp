@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "MediaCacheFixture.h"
 #include "StalledListener.h"
 #include "model/PlaylistItem.h"
@@ -447,7 +448,8 @@ private slots:
         QTRY_VERIFY(done);
         QVERIFY(f.cache->isPausing());
         f.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs - 1);
-        QTest::qWait(50);
+        // The next download starts as the pause ends, so a pause still running means none started.
+        QVERIFY(f.cache->isPausing());
         QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 0);
         f.clock.advanceBy(1);
         QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 1);
@@ -545,7 +547,7 @@ private slots:
         QTRY_VERIFY(f.log.anyContains(QStringLiteral("Starting download")));
         QTest::qWait(50);
         f.clock.advanceBy(MediaCache::kConnectTimeoutMs - 1);
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QVERIFY2(!result, qPrintable(f.log.lines().join(u'\n')));
         f.clock.advanceBy(1);
         QTRY_VERIFY(result);
@@ -578,10 +580,13 @@ private slots:
         QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 1);
         if (bytesBeforeStall > 0)
             QTRY_COMPARE(QFileInfo(tmp).size(), bytesBeforeStall);
-        QTest::qWait(50);
+        // The request went out (the connect limit gave way to the receive limit) and what the server
+        // sends is in.
+        QTRY_COMPARE(f.clock.nextDeadlineMs(), f.clock.monotonicMs() + MediaCache::kReceiveTimeoutMs);
+        QTRY_COMPARE(f.simulator.waitingConnectionCount(), 1);
         // Quiet for just under the limit: still waiting.
         f.clock.advanceBy(MediaCache::kReceiveTimeoutMs - 1);
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QVERIFY(!result);
         f.clock.advanceBy(1);
         QTRY_VERIFY(result);
@@ -825,7 +830,8 @@ private slots:
         QTRY_COMPARE(ended.size(), 3);
         QCOMPARE(ended, (QList<std::optional<QString>>{std::nullopt, std::nullopt, std::nullopt}));
         QVERIFY(f.settle());
-        QTest::qWait(50);
+        processEventsUntilIdle();
+        QVERIFY(!f.cache->isWorkerRunning()); // nothing left to download
         QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 0);
         QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/c.png")), 0);
         QCOMPARE(mediaFiles(f.cacheFolderFiles()), QStringList());
@@ -942,8 +948,7 @@ private slots:
             QTRY_VERIFY(QFileInfo(tmp).size() >= bytesBeforeDestruction);
 
         f.cache.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(50);
+        processEventsUntilIdle();
         QVERIFY(!fetch);
         QVERIFY(!heard);
         QVERIFY(!QFileInfo::exists(tmp));

@@ -144,7 +144,8 @@ private slots:
         QTRY_VERIFY(log.anyContains(QStringLiteral("refused")));
 
         m_clock.advanceBy(ScreenSaverWakeLock::kRetryMs - 1);
-        QTest::qWait(20);
+        // A retry sends its call as its timer fires, so the count tells at once whether one was due.
+        QCOMPARE(lock.inhibitRequests(), 1);
         QCOMPARE(screenSaver.calls, 1);
         m_clock.advanceBy(1);
         QTRY_COMPARE(screenSaver.calls, 2); // refused once more
@@ -154,7 +155,7 @@ private slots:
 
         // Held now: no more calls however long it runs.
         m_clock.advanceBy(10 * ScreenSaverWakeLock::kRetryMs);
-        QTest::qWait(20);
+        QCOMPARE(lock.inhibitRequests(), 3);
         QCOMPARE(screenSaver.calls, 3);
         serverBus.unregisterService(kService);
     }

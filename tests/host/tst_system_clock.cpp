@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "adapters/SystemClock.h"
 #include "platform/ClockTimer.h"
 
@@ -53,7 +54,13 @@ private slots:
         timer.start(10);
         timer.stop();
         QVERIFY(!timer.isActive());
-        QTest::qWait(60);
+        // A longer timer started afterwards comes due only once the stopped one would have fired.
+        ClockTimer later(clock);
+        later.setSingleShot(true);
+        QSignalSpy laterTimeouts(&later, &ClockTimer::timeout);
+        later.start(50);
+        QVERIFY(laterTimeouts.wait(2000));
+        processEventsUntilIdle();
         QVERIFY(timeouts.isEmpty());
     }
 

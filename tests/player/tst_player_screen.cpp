@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "LogCapture.h"
 #include "PlayerHarness.h"
 #include "items/ContentLayer.h"
@@ -410,7 +411,8 @@ private slots:
         QCOMPARE(h.pages.depth(), 1);
 
         h.platform.clock.advanceBy(60'000);
-        QTest::qWait(50);
+        processEventsUntilIdle();
+        QCOMPARE(h.context.api().requestsInFlight(), 0);
         QCOMPARE(h.simulator.requests().size(), 0);
     }
 

@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "OperatorFixture.h"
 #include "screens/PairingLayout.h"
 #include "screens/PairingScreen.h"
@@ -100,7 +101,8 @@ private slots:
         screen->pair();
         QCOMPARE(screen->errorMessage(), message);
         QVERIFY(!screen->isBusy());
-        QTest::qWait(50);
+        processEventsUntilIdle();
+        QCOMPARE(fx->api.requestsInFlight(), 0);
         QCOMPARE(fx->simulator.requestCount(ManagementSimulator::kPairPath), 0);
         QVERIFY(fx->errorDialogs.isEmpty());
     }
@@ -302,7 +304,9 @@ private slots:
         screen->pair();
         QVERIFY(screen->isBusy());
         screen->close();
-        QTest::qWait(400);
+        // The late answer came (or the request was ended) and went through the event loop.
+        QTRY_COMPARE(fx->api.requestsInFlight(), 0);
+        processEventsUntilIdle();
         QVERIFY(screen->isBusy());
         QVERIFY(!screen->hasError());
         QVERIFY(fx->errorDialogs.isEmpty());
@@ -317,7 +321,8 @@ private slots:
         screen->pair();
         screen->pair();
         QTRY_COMPARE(fx->simulator.requestCount(ManagementSimulator::kPairPath), 1);
-        QTest::qWait(50);
+        processEventsUntilIdle();
+        QCOMPARE(fx->api.requestsInFlight(), 1);
         QCOMPARE(fx->simulator.requestCount(ManagementSimulator::kPairPath), 1);
     }
 
@@ -329,7 +334,8 @@ private slots:
         screen->submitCode();
         QCOMPARE(focus.count(), 1);
         QVERIFY(!screen->isBusy());
-        QTest::qWait(50);
+        processEventsUntilIdle();
+        QCOMPARE(fx->api.requestsInFlight(), 0);
         QCOMPARE(fx->simulator.requestCount(ManagementSimulator::kPairPath), 0);
     }
 

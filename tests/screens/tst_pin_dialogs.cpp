@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "FakePreferenceStore.h"
 #include "FakeSecureStore.h"
 #include "screens/ChangePinDialog.h"
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(dialog.errorMessage(), QStringLiteral("يرجى إدخال 4 أرقام كاملة"));
         QVERIFY(!dialog.isChecking());
         QCOMPARE(dialog.pinText(), entered); // the field keeps its text
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QCOMPARE(stores.secureStore.readCount, 0);
         QCOMPARE(finished.count(), 0);
     }
@@ -165,7 +166,7 @@ private slots:
         typeAndUnlock(dialog, kFallback);
         dialog.dismiss();
         dialog.close(); // what the page stack does when the dialog goes
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QCOMPARE(stores.secureStore.readCount, 1);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).value<DialogResult::Value>(), DialogResult::Dismissed);
@@ -263,7 +264,7 @@ private slots:
             QCOMPARE(finished.at(0).at(0).value<DialogResult::Value>(), DialogResult::Accepted);
         } else {
             QTRY_VERIFY(!dialog.isSaving());
-            QTest::qWait(20);
+            processEventsUntilIdle();
             QCOMPARE(dialog.errorMessage(), message);
             QCOMPARE(finished.count(), 0);
             // The fields keep their text for the next attempt.
@@ -329,7 +330,7 @@ private slots:
         dialog.save();
         dialog.dismiss();
         dialog.close();
-        QTest::qWait(30);
+        processEventsUntilIdle();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).value<DialogResult::Value>(), DialogResult::Dismissed);
     }

@@ -1,4 +1,5 @@
 #include "DeploymentSettings.h"
+#include "EventLoopIdle.h"
 #include "OperatorFixture.h"
 #include "screens/ServerAddressDialog.h"
 
@@ -138,7 +139,8 @@ private slots:
         QVERIFY(!page->hasStatus());
         QCOMPARE(fx->pages.currentPage(), page);
         QCOMPARE(storedAddress(), QStringLiteral("http://10.0.0.5:8000"));
-        QTest::qWait(30);
+        processEventsUntilIdle();
+        QCOMPARE(fx->api.requestsInFlight(), 0);
         QVERIFY(fx->errorDialogs.isEmpty());
     }
 
@@ -249,7 +251,7 @@ private slots:
         page->save();
         QCOMPARE(pushResult, std::optional(DialogResult::Accepted));
         fx->platform.clock.advanceBy(10000);
-        QTest::qWait(30);
+        processEventsUntilIdle();
         QVERIFY(fx->errorDialogs.isEmpty());
         QCOMPARE(fx->simulator.requestCount(ManagementSimulator::kPairPath), 1);
     }
@@ -262,7 +264,7 @@ private slots:
         page->testConnection();
         QTRY_COMPARE(fx->simulator.requestCount(ManagementSimulator::kPairPath), 1);
         fx->platform.clock.advanceBy(4900);
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QVERIFY(page->isTesting());
         fx->platform.clock.advanceBy(200);
         QTRY_VERIFY(!page->isTesting());

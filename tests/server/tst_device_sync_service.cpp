@@ -1,4 +1,5 @@
 #include "ApiHarness.h"
+#include "EventLoopIdle.h"
 #include "LogCapture.h"
 #include "model/ModelTypeError.h"
 #include "server/DeviceSyncService.h"
@@ -436,7 +437,8 @@ private slots:
         h.sync.runHeartbeat();
         QVERIFY(h.waitRounds(1));
         // The round included its download; the extra calls were dropped, not queued.
-        QTest::qWait(50);
+        processEventsUntilIdle();
+        QCOMPARE(h.api.requestsInFlight(), 0);
         QCOMPARE(h.simulator.requestCount(kHeartbeat), 1);
         QCOMPARE(h.simulator.requestCount(kSync), 1);
         QCOMPARE(h.rounds.size(), 1);
@@ -449,7 +451,8 @@ private slots:
         h.sync.start();
         QVERIFY(h.waitRounds(1));
         h.platform.clock.advanceBy(4999);
-        QTest::qWait(20);
+        // A beat starts its request as its timer fires, so none in flight means none was due.
+        QCOMPARE(h.api.requestsInFlight(), 0);
         QCOMPARE(h.simulator.requestCount(kHeartbeat), 1);
         h.platform.clock.advanceBy(1);
         QVERIFY(h.waitRounds(2));
@@ -459,7 +462,7 @@ private slots:
         h.sync.stop();
         QVERIFY(!h.sync.isRunning());
         h.platform.clock.advanceBy(20'000);
-        QTest::qWait(20);
+        QCOMPARE(h.api.requestsInFlight(), 0);
         QCOMPARE(h.simulator.requestCount(kHeartbeat), 3);
     }
 
@@ -508,7 +511,7 @@ private slots:
         h.platform.clock.advanceBy(1000);
         h.sync.setHeartbeatInterval(3);
         h.platform.clock.advanceBy(2999);
-        QTest::qWait(20);
+        QCOMPARE(h.api.requestsInFlight(), 0);
         QCOMPARE(h.simulator.requestCount(kHeartbeat), 2);
         h.platform.clock.advanceBy(1);
         QVERIFY(h.waitRounds(3));
@@ -527,7 +530,8 @@ private slots:
         QVERIFY(h.waitUntilSent());
         h.sync.stop();
         QVERIFY(h.waitRounds(1));
-        QTest::qWait(50);
+        processEventsUntilIdle();
+        QCOMPARE(h.api.requestsInFlight(), 0); // a download would start as the heartbeat is answered
         QCOMPARE(h.simulator.requestCount(kSync), 0);
     }
 
@@ -547,7 +551,8 @@ private slots:
         const DeviceSyncStatus::Value before = h.sync.syncStatus();
         h.sync.stop();
         QVERIFY(h.waitRounds(1));
-        QTest::qWait(300); // the answer would have come by now
+        processEventsUntilIdle();
+        QCOMPARE(h.api.requestsInFlight(), 0); // the download was ended, so no answer can come
         QVERIFY(h.applied.empty());
         QCOMPARE(h.sync.currentRevision(), qint64(0));
         QCOMPARE(h.sync.syncStatus(), before);

@@ -1,6 +1,7 @@
 #include "ApiHarness.h"
 #include "BlackHoleServer.h"
 #include "ClosedPort.h"
+#include "EventLoopIdle.h"
 #include "StalledListener.h"
 #include "screens/ErrorDetails.h"
 #include "server/ConnectionTestJob.h"
@@ -347,7 +348,7 @@ private slots:
         QTRY_COMPARE(h.platform.secureStore.heldCount(), 1);
         delete job.data();
         h.platform.secureStore.releaseHeld();
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QCOMPARE(finished, 0);
         // What the store was asked to do is done all the same.
         QCOMPARE(h.platform.secureStore.stored(PreferenceKeys::deviceToken),

@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "FakePlatform.h"
 #include "LogCapture.h"
 #include "TestProfile.h"
@@ -237,7 +238,8 @@ private slots:
         QVERIFY(qobject_cast<PlayerScreen*>(h.firstScreen));
         QCOMPARE(h.context->api().currentServerBaseUrl(),
                  QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
-        QTest::qWait(100);
+        processEventsUntilIdle();
+        QCOMPARE(h.context->api().requestsInFlight(), 0);
         QCOMPARE(connections, 0);
         delete h.firstScreen;
     }

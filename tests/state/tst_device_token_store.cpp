@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "FakePreferenceStore.h"
 #include "FakeSecureStore.h"
 #include "LogCapture.h"
@@ -156,7 +157,7 @@ private slots:
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, expected);
         QCOMPARE(tokens.cachedToken(), expected);
-        QTest::qWait(10);
+        processEventsUntilIdle();
         QCOMPARE(tokens.cachedToken(), expected);
         QCOMPARE(readToken(tokens, this), expected);
     }

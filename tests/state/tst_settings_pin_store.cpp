@@ -1,3 +1,4 @@
+#include "EventLoopIdle.h"
 #include "FakePreferenceStore.h"
 #include "FakeSecureStore.h"
 #include "LogCapture.h"
@@ -152,7 +153,7 @@ private slots:
         auto* context = new QObject;
         pins.readPin(context, [&called](const QString&) { called = true; });
         delete context;
-        QTest::qWait(20);
+        processEventsUntilIdle();
         QVERIFY(!called);
     }
 };
