@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "ManagementSimulator.h"
 #include "SampleContent.h"
 
@@ -6,6 +7,7 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +191,47 @@ private slots:
         const Answer echo = fetch(network, simulator.url(QStringLiteral("/echo?x=!")), "POST", "hi");
         QCOMPARE(echo.status, 201);
         QCOMPARE(echo.body, QByteArray("hi!"));
+    }
+
+    void heldAnswerGoesOutPieceByPieceOnRelease()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        const QString path = QStringLiteral("/held");
+        SimulatedResponse held = SimulatedResponse::raw(200, "text/plain", "abcdefgh");
+        held.trickleChunkBytes = 3;
+        held.held = true;
+        simulator.setRoute("GET", path, held);
+        QTcpSocket socket;
+        QByteArray received;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, simulator.port());
+        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        socket.write("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTRY_COMPARE(simulator.requestCount(path), 1);
+        QCOMPARE(simulator.waitingConnectionCount(), 1);
+        QCOMPARE(received, QByteArray()); // nothing before the first release
+
+        const QList<QByteArray> bodies = {"abc", "abcdef", "abcdefgh"};
+        for (const QByteArray& body : bodies) {
+            QCOMPARE(simulator.releasePiece(), 1);
+            QTRY_VERIFY(received.endsWith(body));
+        }
+        QVERIFY(received.startsWith("HTTP/1.1 200 OK\r\n"));
+        QCOMPARE(simulator.releasePiece(), 0); // the answer is complete
+        QCOMPARE(simulator.waitingConnectionCount(), 0);
+    }
+
+    void closedPortRefusesAndCannotBeTaken()
+    {
+        const ClosedPort closed;
+        QVERIFY(closed.port() != 0);
+        QTcpServer other;
+        QVERIFY(!other.listen(QHostAddress::LocalHost, closed.port()));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, closed.port());
+        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
     }
 
     void recordsEveryRequest()

@@ -1,13 +1,39 @@
 #include "ClosedPort.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+ClosedPort::ClosedPort() {
+    // No SO_REUSEADDR: with it another reusing socket could bind the same port while this one does not
+    // listen.
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(m_socket);
+        m_socket = -1;
+        return;
+    }
+    m_port = ntohs(address.sin_port);
+}
+
+ClosedPort::~ClosedPort() {
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+QString ClosedPort::baseUrlText() const {
+    return QStringLiteral("http://127.0.0.1:") + QString::number(m_port);
+}
 
 quint16 closedLoopbackPort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    static const ClosedPort held;
+    return held.port();
 }
