@@ -69,20 +69,37 @@ private slots:
 
     void killedInTheMiddleOfAnIndexWrite()
     {
-        // The kill lands at a random moment of a process that spends most of its time writing the index.
-        // It reports "saving N" before each write and "saved N" after it, so a kill between the two cut
-        // a write. (On Linux the temporary file has no name until it is committed, so nothing is left.)
+        // The helper spends most of its time writing the index and reports "saving N" before each write
+        // and "saved N" after it, so a kill between the two cut a write. The first kills are aimed, by a
+        // preloaded library, into the middle of a chosen write (half of it on disk), so the case is always
+        // there; the rest land at random moments. (On Linux the temporary file has no name until it is
+        // committed, so nothing is left.)
+        const QList<int> aimedAt = {1, 7, 23};
         int cutWrites = 0;
-        for (int attempt = 0; attempt < 12 && cutWrites < 3; ++attempt) {
+        int randomCuts = 0;
+        for (int attempt = 0; attempt < aimedAt.size() + 6 && randomCuts < 2; ++attempt) {
+            const bool aimed = attempt < aimedAt.size();
             MediaCacheFixture f;
             QProcess helper;
+            if (aimed) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                // A sanitizer build checks that its runtime is loaded first; the preloaded library is not.
+                environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                                   environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                       QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+                environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELQUOR_KILL_AT_LIBRARY));
+                environment.insert(QStringLiteral("VELQUOR_KILL_AT"),
+                                   QStringLiteral("index-write:") + QString::number(aimedAt.at(attempt)));
+                environment.insert(QStringLiteral("VELQUOR_KILL_AT_FROM"), QStringLiteral("start"));
+                helper.setProcessEnvironment(environment);
+            }
             helper.start(QStringLiteral(VELQUOR_CRASH_HELPER),
                          {QStringLiteral("index"), f.dataFolder(), f.tempFolder(), f.serverBaseUrl,
                           QStringLiteral("400")});
             QVERIFY(helper.waitForStarted());
-            const int killAfter = 15 + QRandomGenerator::global()->bounded(25);
             int saving = 0;
             int saved = 0;
+            bool struck = false;
             const auto readLines = [&] {
                 while (helper.canReadLine()) {
                     const QByteArray line = helper.readLine().trimmed();
@@ -90,18 +107,34 @@ private slots:
                         saving = line.mid(7).toInt();
                     else if (line.startsWith("saved "))
                         saved = line.mid(6).toInt();
+                    else if (line.startsWith("[KillAt] index-write"))
+                        struck = true;
                 }
             };
-            while (saving < killAfter) {
-                QVERIFY(helper.waitForReadyRead(20000));
-                readLines();
+            if (aimed) {
+                QVERIFY(helper.waitForFinished(20000));
+            } else {
+                const int killAfter = 15 + QRandomGenerator::global()->bounded(25);
+                while (saving < killAfter) {
+                    QVERIFY(helper.waitForReadyRead(20000));
+                    readLines();
+                }
+                QTest::qWait(QRandomGenerator::global()->bounded(10));
+                helper.kill(); // SIGKILL
+                QVERIFY(helper.waitForFinished());
             }
-            QTest::qWait(QRandomGenerator::global()->bounded(10));
-            helper.kill(); // SIGKILL
-            QVERIFY(helper.waitForFinished());
+            QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
             readLines();
-            if (saving > saved)
+            if (aimed)
+                QVERIFY2(struck && saving > saved,
+                         qPrintable(QStringLiteral("aimed at write %1: saving %2, saved %3")
+                                        .arg(aimedAt.at(attempt))
+                                        .arg(saving)
+                                        .arg(saved)));
+            if (saving > saved) {
                 ++cutWrites;
+                randomCuts += aimed ? 0 : 1;
+            }
 
             // Whatever the moment, the index loads whole: every entry saved, perhaps the one in flight,
             // and no error.
@@ -115,8 +148,8 @@ private slots:
                 qPrintable(QStringLiteral("%1 entries, %2 saved").arg(f.cache->index().size()).arg(saved)));
             QCOMPARE(leftovers(f.cacheFolder()), QStringList());
         }
-        QVERIFY2(cutWrites > 0, "no kill landed inside an index write");
-        qInfo("%d kills landed inside an index write", cutWrites);
+        QVERIFY2(cutWrites >= aimedAt.size(), "no kill landed inside an index write");
+        qInfo("%d kills landed inside an index write (%d at random moments)", cutWrites, randomCuts);
     }
 };
 

@@ -7,6 +7,8 @@
 //   media-rename:N  just before the N-th finished download is renamed into place
 //
 // The index is told from the stored configuration, written in the same folder, by its content.
+// VELQUOR_KILL_AT_FROM=start counts from the start instead, for a process that downloads nothing (the
+// cache's own crash helper).
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -32,6 +34,8 @@ __attribute__((constructor)) void readTarget()
     const char* spec = std::getenv("VELQUOR_KILL_AT");
     if (!spec)
         return;
+    const char* from = std::getenv("VELQUOR_KILL_AT_FROM");
+    g_downloadDone = from && std::string_view(from) == "start";
     const std::string_view text(spec);
     const auto colon = text.find(':');
     if (colon == std::string_view::npos)
