@@ -29,6 +29,7 @@
 #include <QQuickWebEngineProfile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineCookieStore>
 
 using nlohmann::ordered_json;
 
@@ -156,9 +157,6 @@ private slots:
         QSignalSpy shown(page->signage(), &WebViewSignage::pageShown);
         QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 20000);
         QVERIFY(!page->signage()->hasError());
-        // The picture fades in and the card moves in on the player's clock.
-        QTest::qWait(500);
-        player.platform.clock.advanceBy(1000);
         // Items made by views hang below their visual parents, not always below their QObject parents.
         const auto pictureReady = [&window] {
             QList<QQuickItem*> pending{window.contentItem()};
@@ -171,13 +169,17 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(pictureReady(), 10000);
-        player.platform.clock.advanceBy(1000);
-        QTest::qWait(500);
-        const QImage shot = window.grabWindow();
-        QVERIFY(!shot.isNull());
-        // The page's gradient starts dark blue in the top left zone.
-        const QColor corner = shot.pixelColor(shot.width() / 8, shot.height() / 4);
-        QVERIFY2(corner.blue() > corner.red() + 40, qPrintable(corner.name()));
+        // The picture fades in and the card moves in on the player's clock; then the window shows the
+        // page's gradient (dark blue at the top left) and the picture's warm colours beside it.
+        player.platform.clock.advanceBy(2000);
+        QImage shot;
+        const auto drawn = [&window, &shot] {
+            shot = window.grabWindow();
+            const QColor page = shot.pixelColor(shot.width() / 8, shot.height() / 4);
+            const QColor picture = shot.pixelColor(shot.width() * 5 / 8, shot.height() / 16);
+            return page.blue() > page.red() + 40 && picture.red() > picture.blue() + 40;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 10000);
         const QByteArray dir = qgetenv("VELQUOR_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             QVERIFY(
@@ -209,9 +211,11 @@ private slots:
         QVERIFY(show());
         QVERIFY(show());
         QVERIFY(m_simulator.requestsTo(path).last().header("Cookie").contains("visit=1"));
+        // Cookies go on the engine's own thread; the store says when the visit's cookie is gone.
+        QSignalSpy removed(player.context.webProfile().profile()->cookieStore(),
+                           &QWebEngineCookieStore::cookieRemoved);
         player.context.webProfile().clear();
-        // Cookies go on the engine's own thread.
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(!removed.isEmpty(), 10000);
         QVERIFY(show());
         QVERIFY(!m_simulator.requestsTo(path).last().header("Cookie").contains("visit=1"));
     }
