@@ -9,27 +9,30 @@ bench="$build/bench/model/bench_model"
 [[ -x "$bench" ]] || { echo "no $bench: build first" >&2; exit 1; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
-    --toggle-collect='*roadStoreSkipped*' --toggle-collect='*roadStoreWritten*' \
-    "$bench" --road-only "$rounds" >"$out/bench.txt" 2>"$out/valgrind.txt"
-callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.out" >"$out/annotate.txt"
-python3 - "$out/annotate.txt" "$rounds" <<'PY'
+echo "callgrind, instructions per road, inclusive, mean of $rounds rounds (M = million)"
+for road in roadStoreSkipped roadStoreWritten; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/$road.out" --toggle-collect="*$road*" \
+        "$bench" --road-only "$rounds" >"$out/bench.txt" 2>"$out/valgrind.txt"
+    callgrind_annotate --inclusive=yes --threshold=100 "$out/$road.out" >"$out/$road.txt"
+    python3 - "$out/$road.txt" "$rounds" "$road" <<'PY'
 import re, sys
-rounds = int(sys.argv[2])
-rows = {}
+rounds, road = int(sys.argv[2]), sys.argv[3]
+total, parts = 0, {}
+names = ('ApiResponse::decodeJson', 'SyncAnswer::read', 'parseScreenConfig', 'StoredConfiguration::save',
+         'samePlaylist')
 for line in open(sys.argv[1]):
-    m = re.match(r'\s*([\d,]+)\s+\([^)]*\)\s+\S*:(.*)$', line) or re.match(r'\s*([\d,]+)\s+\S*:(.*)$', line)
+    m = re.match(r'\s*([\d,]+) ', line)
     if not m:
         continue
-    ir, name = int(m.group(1).replace(',', '')), m.group(2)
-    for key in ('roadStoreSkipped', 'roadStoreWritten', 'ApiResponse::decodeJson', 'SyncAnswer::read',
-                'parseScreenConfig', 'StoredConfiguration::save', 'samePlaylist'):
-        if key + '(' in name and key not in rows:
-            rows[key] = ir
-print(f"callgrind, instructions per road ({rounds} rounds of each road; the parts are summed over both)")
-for key in ('roadStoreSkipped', 'roadStoreWritten'):
-    print(f"  {key:28} {rows.get(key, 0) / rounds / 1e6:8.2f} M")
-for key in ('ApiResponse::decodeJson', 'SyncAnswer::read', 'parseScreenConfig', 'StoredConfiguration::save',
-            'samePlaylist'):
-    print(f"    {key:26} {rows.get(key, 0) / (2 * rounds) / 1e6:8.2f} M")
+    ir = int(m.group(1).replace(',', ''))
+    if 'PROGRAM TOTALS' in line:
+        total = ir
+    for name in names:
+        # The line of the function itself, not of a header inlined into it.
+        if re.search(r'\.cpp:' + re.escape(name) + r'[\[(]', line) and name not in parts:
+            parts[name] = ir
+print(f"  {road:28} {total / rounds / 1e6:7.2f} M")
+for name in names:
+    print(f"    {name:26} {parts.get(name, 0) / rounds / 1e6:7.2f} M")
 PY
+done
