@@ -41,6 +41,10 @@ private:
     std::optional<QString> m_url;
     qint64 m_durationSeconds;
     struct CustomContent {
+        explicit CustomContent(const nlohmann::ordered_json& content)
+            : value(content)
+        {
+        }
         nlohmann::ordered_json value;
         mutable std::once_flag written;
         mutable std::string text;
