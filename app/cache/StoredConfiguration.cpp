@@ -1,6 +1,7 @@
 #include "cache/StoredConfiguration.h"
 
 #include "foundation/Log.h"
+#include "model/JsonTextComparison.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,22 +47,22 @@ bool StoredConfiguration::save(const nlohmann::ordered_json& configuration)
     const QString path = filePath();
     if (path.isEmpty())
         return false;
-    std::string text = configuration.dump();
-    if (text == m_savedText && QFile::exists(path))
+    if (m_saved && sameJsonText(*m_saved, configuration) && QFile::exists(path))
         return true;
+    const std::string text = configuration.dump();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
         Log::write(kTag, QStringLiteral("Could not store the configuration: ") + file.errorString());
         return false;
     }
-    m_savedText = std::move(text);
+    m_saved = configuration;
     return true;
 }
 
 void StoredConfiguration::clear()
 {
-    m_savedText.clear();
+    m_saved.reset();
     const QString path = filePath();
     if (!path.isEmpty())
         QFile::remove(path);

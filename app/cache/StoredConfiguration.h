@@ -26,5 +26,6 @@ private:
     [[nodiscard]] QString filePath() const;
 
     std::function<QString()> m_directory;
-    std::string m_savedText;
+    // What was last written, kept as a value: comparing it costs a fraction of writing the text out again.
+    std::optional<nlohmann::ordered_json> m_saved;
 };

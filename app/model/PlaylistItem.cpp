@@ -15,10 +15,21 @@ PlaylistItem::PlaylistItem(qint64 id, QString type, QString title, std::optional
     , m_title(std::move(title))
     , m_url(std::move(url))
     , m_durationSeconds(durationSeconds)
-    , m_customContent(asObject(customContent) ? std::make_shared<const Json>(*customContent) : nullptr)
-    , m_customContentText(jsonText(m_customContent.get()))
-    , m_contentKind(decideContentKind(m_type, m_url, m_customContent.get()))
+    , m_customContent(asObject(customContent) ? std::make_shared<const CustomContent>(*customContent)
+                                              : nullptr)
+    , m_contentKind(decideContentKind(m_type, m_url, this->customContent()))
 {
+}
+
+const std::string& PlaylistItem::customContentText() const
+{
+    static const std::string none = jsonText(nullptr);
+    if (!m_customContent)
+        return none;
+    // Items travel to the cache's and the players' code; whoever asks first writes the text.
+    std::call_once(m_customContent->written,
+                   [this] { m_customContent->text = jsonText(&m_customContent->value); });
+    return m_customContent->text;
 }
 
 PlaylistItem parsePlaylistItem(const Json& item, const QString& serverBaseUrl)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -24,10 +25,13 @@ public:
     [[nodiscard]] const std::optional<QString>& url() const { return m_url; }
     [[nodiscard]] qint64 durationSeconds() const { return m_durationSeconds; }
     // The "custom_content" object, nullptr when there is none.
-    [[nodiscard]] const nlohmann::ordered_json* customContent() const { return m_customContent.get(); }
-    // JSON text of customContent in stored member order, "null" when there is none. Computed once: view
-    // identities and playlist comparison use it on every configuration.
-    [[nodiscard]] const std::string& customContentText() const { return m_customContentText; }
+    [[nodiscard]] const nlohmann::ordered_json* customContent() const
+    {
+        return m_customContent ? &m_customContent->value : nullptr;
+    }
+    // JSON text of customContent in stored member order, "null" when there is none. Written on first use
+    // and shared by the copies: most items are only ever compared, which needs no text.
+    [[nodiscard]] const std::string& customContentText() const;
     [[nodiscard]] ContentKind contentKind() const { return m_contentKind; }
 
 private:
@@ -36,8 +40,16 @@ private:
     QString m_title;
     std::optional<QString> m_url;
     qint64 m_durationSeconds;
-    std::shared_ptr<const nlohmann::ordered_json> m_customContent;
-    std::string m_customContentText;
+    struct CustomContent {
+        explicit CustomContent(const nlohmann::ordered_json& content)
+            : value(content)
+        {
+        }
+        nlohmann::ordered_json value;
+        mutable std::once_flag written;
+        mutable std::string text;
+    };
+    std::shared_ptr<const CustomContent> m_customContent;
     ContentKind m_contentKind;
 };
 

@@ -27,13 +27,13 @@ SyncAnswer SyncAnswer::read(const ApiResponse& response)
             answer.outcome = Outcome::Malformed;
             return answer;
         }
-        answer.configuration = *configuration;
+        answer.configuration = &*configuration;
     }
     if (const auto revision = data->find("revision"); revision != data->end() && !revision->is_null()) {
         answer.revision = strictInteger(*revision);
         if (!answer.revision) {
             answer.outcome = Outcome::Malformed;
-            answer.configuration.reset();
+            answer.configuration = nullptr;
         }
     }
     return answer;

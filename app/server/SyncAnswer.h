@@ -6,7 +6,8 @@
 
 struct ApiResponse;
 
-// The server's answer to a configuration request ("/device/sync").
+// The server's answer to a configuration request ("/device/sync"). It refers into the response it was read
+// from, which must outlive it: a configuration of hundreds of items is not copied on its way to the player.
 struct SyncAnswer {
     enum class Outcome {
         Accepted,    // status 200 with "success" true
@@ -15,8 +16,9 @@ struct SyncAnswer {
     };
 
     Outcome outcome = Outcome::NotAccepted;
-    std::optional<nlohmann::ordered_json> configuration;
+    const nlohmann::ordered_json* configuration = nullptr; // inside the response's body; null when absent
     std::optional<qint64> revision;
 
     [[nodiscard]] static SyncAnswer read(const ApiResponse& response);
+    static SyncAnswer read(const ApiResponse&& response) = delete; // would point into a dead response
 };

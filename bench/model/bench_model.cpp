@@ -11,8 +11,10 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -24,7 +26,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr int itemCount = 500;
-constexpr int rounds = 200;
 
 // A mix of what real playlists hold: pictures and videos under the various URL keys, web pages,
 // announcements and split screens with zones.
@@ -76,14 +77,14 @@ Json playlistItem(int i)
     return item;
 }
 
-std::string configurationText()
+std::string configurationText(int revision)
 {
     Json items = Json::array();
     for (int i = 0; i < itemCount; ++i) {
         items.push_back(playlistItem(i));
     }
     const Json configuration = {
-        {"screen", {{"id", 31}, {"revision", 48}, {"name", "Lobby"}}},
+        {"screen", {{"id", 31}, {"revision", revision}, {"name", "Lobby"}}},
         {"layout",
          {{"orientation", "landscape"}, {"background_color", "#0f172a"}, {"sync_interval_seconds", 5}}},
         {"clock", {{"enabled", true}, {"format", "24h"}}},
@@ -94,10 +95,12 @@ std::string configurationText()
     return configuration.dump();
 }
 
+int rounds = 200;
+
 void measure(const char* label, const std::function<void()>& step)
 {
     std::vector<double> micros;
-    micros.reserve(rounds);
+    micros.reserve(std::size_t(rounds));
     for (int i = 0; i < rounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
         step();
@@ -109,47 +112,91 @@ void measure(const char* label, const std::function<void()>& step)
                 micros.front());
 }
 
+// The sync answer as the server sends it.
+QByteArray answerBytes(const std::string& configurationText, int revision)
+{
+    return QByteArray::fromStdString("{\"success\":true,\"data\":{\"revision\":" + std::to_string(revision) +
+                                     ",\"configuration\":" + configurationText + "}}");
+}
+
+// What the player does with a downloaded configuration, in its order: true when the playlist is the one
+// shown. Not inlined, so that callgrind can count it by name.
+[[gnu::noinline]] bool adoptAnswer(const QByteArray& bytes, const QString& base, StoredConfiguration& stored,
+                                   std::optional<ScreenConfig>& adopted)
+{
+    ApiResponse response;
+    response.statusCode = 200;
+    response.body = ApiResponse::decodeJson(bytes);
+    const SyncAnswer answer = SyncAnswer::read(response);
+    ScreenConfig config = parseScreenConfig(*answer.configuration, base);
+    stored.save(*answer.configuration);
+    const bool same = samePlaylist(adopted, config);
+    adopted = std::move(config);
+    return same;
+}
+
+// The same answer again: the stored copy is already that text.
+[[gnu::noinline]] bool roadStoreSkipped(const QByteArray& bytes, const QString& base,
+                                        StoredConfiguration& stored, std::optional<ScreenConfig>& adopted)
+{
+    return adoptAnswer(bytes, base, stored, adopted);
+}
+
+// A new revision of the same playlist, as a sync usually brings: the stored copy is rewritten. Takes
+// both answers, so that the compiler cannot fold it into the road above.
+[[gnu::noinline]] bool roadStoreWritten(const std::array<QByteArray, 2>& answers, int round,
+                                        const QString& base, StoredConfiguration& stored,
+                                        std::optional<ScreenConfig>& adopted)
+{
+    return adoptAnswer(answers.at(std::size_t(round % 2)), base, stored, adopted);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // --road-only [ROUNDS]: only the two roads, for callgrind (bench/model/callgrind-road.sh).
+    const bool roadOnly = argc > 1 && std::string(argv[1]) == "--road-only";
+    if (roadOnly)
+        rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const QString base = u"https://signage.example.com:8443"_s;
-    const std::string text = configurationText();
+    const std::string text = configurationText(48);
     const Json json = Json::parse(text);
     std::printf("configuration: %d items, %zu bytes of JSON, %d rounds each\n", itemCount, text.size(),
                 rounds);
 
     // Every result feeds `sink`, so no round can be optimised away.
     std::size_t sink = 0;
-    measure("JSON text to ordered_json", [&] { sink += Json::parse(text).size(); });
-    measure("parseScreenConfig", [&] { sink += parseScreenConfig(json, base).playlist()->items().size(); });
-    measure("JSON text to ScreenConfig",
-            [&] { sink += parseScreenConfig(Json::parse(text), base).playlist()->items().size(); });
-
-    // Two separately parsed copies: equal, so the comparison walks every item.
     const std::optional<ScreenConfig> shown = parseScreenConfig(json, base);
-    const ScreenConfig next = parseScreenConfig(json, base);
     bool same = false;
-    measure("samePlaylist (unchanged, full walk)", [&] { same = samePlaylist(shown, next); });
-    std::printf("samePlaylist result: %s (%zu items parsed in all)\n", same ? "same" : "changed", sink);
+    if (!roadOnly) {
+        measure("JSON text to ordered_json", [&] { sink += Json::parse(text).size(); });
+        measure("parseScreenConfig",
+                [&] { sink += parseScreenConfig(json, base).playlist()->items().size(); });
+        measure("JSON text to ScreenConfig",
+                [&] { sink += parseScreenConfig(Json::parse(text), base).playlist()->items().size(); });
 
-    // The sync answer as the server sends it; the stored copy goes to a throw-away directory.
-    const std::string answerText =
-        "{\"success\":true,\"data\":{\"revision\":48,\"configuration\":" + text + "}}";
-    const QByteArray answerBytes = QByteArray::fromStdString(answerText);
+        // Two separately parsed copies: equal, so the comparison walks every item.
+        const ScreenConfig next = parseScreenConfig(json, base);
+        measure("samePlaylist (unchanged, full walk)", [&] { same = samePlaylist(shown, next); });
+        std::printf("samePlaylist result: %s (%zu items parsed in all)\n", same ? "same" : "changed", sink);
+    }
+
+    // The stored copy goes to a throw-away directory.
+    const QByteArray answer = answerBytes(text, 48);
+    const std::array<QByteArray, 2> revisions = {answerBytes(configurationText(49), 49),
+                                                 answerBytes(configurationText(50), 50)};
     QTemporaryDir directory;
     StoredConfiguration stored([&directory] { return directory.path(); });
     std::optional<ScreenConfig> adopted = shown;
-    measure("answer bytes to adopted configuration", [&] {
-        ApiResponse response;
-        response.statusCode = 200;
-        response.body = ApiResponse::decodeJson(answerBytes);
-        const SyncAnswer answer = SyncAnswer::read(response);
-        ScreenConfig config = parseScreenConfig(*answer.configuration, base);
-        stored.save(*answer.configuration);
-        same = samePlaylist(adopted, config);
-        adopted = std::move(config);
-    });
+    int sameCount = 0;
+    stored.save(json);
+    measure("answer to adopted, same text (store skipped)",
+            [&] { sameCount += roadStoreSkipped(answer, base, stored, adopted); });
+    int round = 0;
+    measure("answer to adopted, new revision (stored)",
+            [&] { sameCount += roadStoreWritten(revisions, round++, base, stored, adopted); });
+    std::printf("same playlist in %d of %d roads\n", sameCount, 2 * rounds);
     std::printf("target for the whole road: at most 5000 us\n");
     return 0;
 }

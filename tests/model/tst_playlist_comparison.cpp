@@ -15,6 +15,8 @@ private slots:
     void samePlaylist_data();
     void samePlaylist();
     void nothingShownYetMeansChanged();
+    void customContentDecidedByItsText_data();
+    void customContentDecidedByItsText();
 };
 
 void TestPlaylistComparison::samePlaylist_data()
@@ -92,6 +94,35 @@ void TestPlaylistComparison::nothingShownYetMeansChanged()
 {
     QVERIFY(!::samePlaylist(std::nullopt, config("{}")));
     QVERIFY(!::samePlaylist(std::nullopt, config(R"({"playlist":{"id":1}})")));
+}
+
+// Values built in code can hold what JSON text never reads into: the comparison still goes by the
+// text each item's content is written as.
+void TestPlaylistComparison::customContentDecidedByItsText_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("invalid UTF-8 written alike") << "\xff"_ba
+                                                 << "\xfe"_ba << true;
+    QTest::newRow("invalid UTF-8 against a letter") << "\xff"_ba
+                                                    << "a"_ba << false;
+    QTest::newRow("the same invalid UTF-8") << "x\xff"_ba
+                                            << "x\xff"_ba << true;
+}
+
+void TestPlaylistComparison::customContentDecidedByItsText()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, same);
+
+    const auto withText = [](const QByteArray& text) {
+        const Json item = {{"id", 1}, {"type", "text"}, {"custom_content", {{"text", text.toStdString()}}}};
+        return parseScreenConfig(Json{{"playlist", {{"id", 1}, {"items", Json::array({item})}}}}, testBase);
+    };
+    QCOMPARE(::samePlaylist(withText(before), withText(after)), same);
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistComparison)
