@@ -1,6 +1,9 @@
-// Memory of the player's web pages: PSS of this process and its web engine children together, with one
-// page shown, and while two pages take turns 200 times (each turn a new view and a new page, as the
-// playlist makes them). Prints figures; asserts nothing.
+// Memory of the player's web pages: PSS of this process and of its web engine children, with one page
+// shown, and while two pages take turns 200 times (each turn a new view and a new page, as the playlist
+// makes them), every 25 turns and with a verdict on the growth between turn 100 and the last. Prints
+// figures; asserts nothing. Diagnostics: BENCH_WEB_GC=1 collects the QML engine's garbage and
+// BENCH_WEB_TRIM=1 returns freed heap to the system before each sample (they tell memory still in use
+// from memory only not yet handed back).
 
 #include "ManagementSimulator.h"
 #include "ManualClock.h"
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -20,8 +24,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <malloc.h>
 
 namespace {
 
@@ -52,6 +58,8 @@ struct Tree {
     qint64 totalKiB = 0;
     qint64 ownKiB = 0;
     int processes = 0;
+
+    [[nodiscard]] qint64 webKiB() const { return totalKiB - ownKiB; }
 };
 
 // This process and every process below it (the web engine's zygote, GPU and render processes).
@@ -83,11 +91,40 @@ Tree processTree()
     return tree;
 }
 
-void print(const char* what, const Tree& tree)
+double mib(qint64 kib)
 {
-    std::printf("%-34s PSS total %7.1f MiB (player %6.1f MiB, %d processes)\n", what, tree.totalKiB / 1024.0,
-                tree.ownKiB / 1024.0, tree.processes);
+    return kib / 1024.0;
+}
+
+void print(const char* what, const Tree& tree, int views)
+{
+    std::printf(
+        "%-28s PSS total %7.1f MiB (player %6.1f, web processes %6.1f MiB in %d; %d web views alive)\n", what,
+        mib(tree.totalKiB), mib(tree.ownKiB), mib(tree.webKiB()), tree.processes - 1, views);
     std::fflush(stdout);
+}
+
+// Runs the event loop (not a sleep-and-poll loop: the engine's work on this thread is many small tasks,
+// and a pause between passes makes a page load take seconds) until `done` or the time is up.
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(5);
+    if (!done())
+        loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return done();
+}
+
+void settle(int ms)
+{
+    runUntil([] { return false; }, ms);
 }
 
 } // namespace
@@ -128,6 +165,7 @@ int main(int argc, char* argv[])
 
     WebViewSignage* current = nullptr;
     QQuickItem* currentView = nullptr;
+    int viewsAlive = 0;
     auto show = [&](const QString& url) -> bool {
         auto* signage = new WebViewSignage(url, std::nullopt, 0, services);
         bool shown = false;
@@ -136,6 +174,10 @@ int main(int argc, char* argv[])
             {{QStringLiteral("signage"), QVariant::fromValue(signage)}}));
         if (!view)
             return false;
+        if (QObject* page = signage->webEngineView()) {
+            ++viewsAlive;
+            QObject::connect(page, &QObject::destroyed, [&viewsAlive] { --viewsAlive; });
+        }
         view->setParentItem(window.contentItem());
         view->setSize(window.size());
         // The old page goes as the playlist lets it go: its view first, then its state.
@@ -145,33 +187,61 @@ int main(int argc, char* argv[])
             current->deleteLater();
         current = signage;
         currentView = view;
-        return QTest::qWaitFor([&shown] { return shown; }, 20000);
+        return runUntil([&shown] { return shown; }, 20000);
+    };
+    auto sample = [&] {
+        // Let the released pages finish going (the engine closes them in steps) before measuring.
+        settle(500);
+        if (qEnvironmentVariableIsSet("BENCH_WEB_GC")) {
+            engine.collectGarbage();
+            settle(100);
+        }
+        if (qEnvironmentVariableIsSet("BENCH_WEB_TRIM"))
+            malloc_trim(0);
+        return processTree();
     };
 
     if (!show(pages[0])) {
         std::fprintf(stderr, "the first page did not load: %s\n", qPrintable(component.errorString()));
         return 1;
     }
-    QTest::qWait(3000);
-    print("one web item", processTree());
+    settle(2000);
+    print("one web item", sample(), viewsAlive);
 
+    Tree atHundred;
+    Tree last;
     QElapsedTimer elapsed;
     elapsed.start();
+    qint64 loading = 0;
     for (int i = 1; i <= switches; ++i) {
+        QElapsedTimer one;
+        one.start();
         if (!show(pages[i % 2])) {
             std::fprintf(stderr, "switch %d did not load\n", i);
             return 1;
         }
-        if (i % 50 == 0) {
-            QTest::qWait(500);
+        loading += one.elapsed();
+        if (i % 25 == 0 || i == switches) {
             const QByteArray what = "after " + QByteArray::number(i) + " switches";
-            print(what.constData(), processTree());
+            last = sample();
+            print(what.constData(), last, viewsAlive);
+            if (i == 100)
+                atHundred = last;
         }
     }
-    std::printf("%d switches in %.1f s (%.0f ms a page)\n", switches, elapsed.elapsed() / 1000.0,
-                double(elapsed.elapsed()) / switches);
-    QTest::qWait(3000);
-    print("settled 3 s after the last switch", processTree());
+    std::printf("%d switches in %.1f s (a page loads in %.0f ms on average)\n", switches,
+                elapsed.elapsed() / 1000.0, double(loading) / qMax(1, switches));
+    if (switches > 100) {
+        const qint64 growth = last.totalKiB - atHundred.totalKiB;
+        // A few MiB either way is the engine's caches breathing; more is memory kept per page.
+        const bool levels = growth < 8 * 1024;
+        std::printf(
+            "verdict: PSS between switch 100 and %d grew %+.1f MiB (player %+.1f, web processes %+.1f): "
+            "%s\n",
+            switches, mib(growth), mib(last.ownKiB - atHundred.ownKiB),
+            mib(last.webKiB() - atHundred.webKiB()), levels ? "levels off" : "GROWS");
+    }
+    std::fflush(stdout);
     delete currentView;
     delete current;
     return 0;
