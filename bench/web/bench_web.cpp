@@ -31,16 +31,26 @@
 
 namespace {
 
-qint64 pssKiB(qint64 pid)
+// PSS of a process and the part of it that is its own memory (anonymous and shared memory, no files).
+struct Pss {
+    qint64 totalKiB = 0;
+    qint64 memoryKiB = 0;
+};
+
+Pss pssOf(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    Pss pss;
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return pss;
     for (const QByteArray& line : file.readAll().split('\n')) {
+        const qint64 kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
         if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+            pss.totalKiB = kib;
+        else if (line.startsWith("Pss_Anon:") || line.startsWith("Pss_Shmem:"))
+            pss.memoryKiB += kib;
     }
-    return 0;
+    return pss;
 }
 
 qint64 parentOf(qint64 pid)
@@ -55,11 +65,12 @@ qint64 parentOf(qint64 pid)
 }
 
 struct Tree {
-    qint64 totalKiB = 0;
-    qint64 ownKiB = 0;
+    Pss total;
+    Pss player;
     int processes = 0;
 
-    [[nodiscard]] qint64 webKiB() const { return totalKiB - ownKiB; }
+    [[nodiscard]] qint64 webKiB() const { return total.totalKiB - player.totalKiB; }
+    [[nodiscard]] qint64 webMemoryKiB() const { return total.memoryKiB - player.memoryKiB; }
 };
 
 // This process and every process below it (the web engine's zygote, GPU and render processes).
@@ -82,13 +93,43 @@ Tree processTree()
     }
     Tree tree;
     for (qint64 pid : members) {
-        const qint64 pss = pssKiB(pid);
-        tree.totalKiB += pss;
+        const Pss pss = pssOf(pid);
+        tree.total.totalKiB += pss.totalKiB;
+        tree.total.memoryKiB += pss.memoryKiB;
         if (pid == self)
-            tree.ownKiB = pss;
+            tree.player = pss;
     }
     tree.processes = static_cast<int>(members.size());
     return tree;
+}
+
+// The player's own PSS by kind of mapping: the main heap, other anonymous memory (malloc's thread arenas,
+// the engine's allocator, the V4 heap), shared memory (frames handed between processes), files.
+void printKinds()
+{
+    QFile file(QStringLiteral("/proc/self/smaps"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    qint64 heap = 0, anonymous = 0, shared = 0, files = 0;
+    qint64* kind = &anonymous;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields.at(0).contains('-') && !line.endsWith(':')) {
+            const QByteArray name = fields.size() > 5 ? fields.at(5) : QByteArray();
+            if (name == "[heap]")
+                kind = &heap;
+            else if (name.isEmpty() || name.startsWith('['))
+                kind = &anonymous;
+            else if (name.startsWith("/dev/shm") || name.startsWith("/memfd:") || name.startsWith("/SYSV"))
+                kind = &shared;
+            else
+                kind = &files;
+        } else if (line.startsWith("Pss:")) {
+            *kind += fields.value(1).toLongLong();
+        }
+    }
+    std::printf("    player by kind: heap %.1f, other anonymous %.1f, shared %.1f, files %.1f MiB\n",
+                heap / 1024.0, anonymous / 1024.0, shared / 1024.0, files / 1024.0);
 }
 
 double mib(qint64 kib)
@@ -98,9 +139,11 @@ double mib(qint64 kib)
 
 void print(const char* what, const Tree& tree, int views)
 {
-    std::printf(
-        "%-28s PSS total %7.1f MiB (player %6.1f, web processes %6.1f MiB in %d; %d web views alive)\n", what,
-        mib(tree.totalKiB), mib(tree.ownKiB), mib(tree.webKiB()), tree.processes - 1, views);
+    std::printf("%-24s PSS %6.1f MiB: player %6.1f, web processes %5.1f (%d); memory without files %6.1f: "
+                "player %6.1f, web %5.1f; %d web view(s) alive\n",
+                what, mib(tree.total.totalKiB), mib(tree.player.totalKiB), mib(tree.webKiB()),
+                tree.processes - 1, mib(tree.total.memoryKiB), mib(tree.player.memoryKiB),
+                mib(tree.webMemoryKiB()), views);
     std::fflush(stdout);
 }
 
@@ -136,6 +179,7 @@ int main(int argc, char* argv[])
     // The pages' own log lines would bury the figures.
     Log::setSink([](const QString&) {});
     const int switches = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
+    const int dwellMs = qEnvironmentVariableIntValue("BENCH_WEB_DWELL_MS");
 
     QTemporaryDir folder;
     ManagementSimulator simulator;
@@ -187,7 +231,12 @@ int main(int argc, char* argv[])
             current->deleteLater();
         current = signage;
         currentView = view;
-        return runUntil([&shown] { return shown; }, 20000);
+        if (!runUntil([&shown] { return shown; }, 20000))
+            return false;
+        // As long as a playlist would show the page (by default only until it has loaded).
+        if (dwellMs > 0)
+            settle(dwellMs);
+        return true;
     };
     auto sample = [&] {
         // Let the released pages finish going (the engine closes them in steps) before measuring.
@@ -198,7 +247,18 @@ int main(int argc, char* argv[])
         }
         if (qEnvironmentVariableIsSet("BENCH_WEB_TRIM"))
             malloc_trim(0);
-        return processTree();
+        // Frames and caches come and go by a frame buffer or two from one moment to the next: the least of
+        // a few readings is what stays.
+        Tree least = processTree();
+        for (int reading = 1; reading < 5; ++reading) {
+            settle(200);
+            const Tree tree = processTree();
+            if (tree.total.memoryKiB < least.total.memoryKiB)
+                least = tree;
+        }
+        if (qEnvironmentVariableIsSet("BENCH_WEB_SMAPS"))
+            printKinds();
+        return least;
     };
 
     if (!show(pages[0])) {
@@ -232,14 +292,18 @@ int main(int argc, char* argv[])
     std::printf("%d switches in %.1f s (a page loads in %.0f ms on average)\n", switches,
                 elapsed.elapsed() / 1000.0, double(loading) / qMax(1, switches));
     if (switches > 100) {
-        const qint64 growth = last.totalKiB - atHundred.totalKiB;
-        // A few MiB either way is the engine's caches breathing; more is memory kept per page.
+        // Library code counts in PSS as far as it has been touched and divided by every process on the
+        // machine that maps it (other players, tests): the verdict is on the memory the processes hold
+        // themselves. A few MiB either way is the engine's caches and frames breathing; more is memory kept
+        // per page.
+        const qint64 growth = last.total.memoryKiB - atHundred.total.memoryKiB;
         const bool levels = growth < 8 * 1024;
         std::printf(
-            "verdict: PSS between switch 100 and %d grew %+.1f MiB (player %+.1f, web processes %+.1f): "
-            "%s\n",
-            switches, mib(growth), mib(last.ownKiB - atHundred.ownKiB),
-            mib(last.webKiB() - atHundred.webKiB()), levels ? "levels off" : "GROWS");
+            "verdict: between switch 100 and %d memory without files grew %+.1f MiB (player %+.1f, web "
+            "processes %+.1f), PSS %+.1f MiB: %s\n",
+            switches, mib(growth), mib(last.player.memoryKiB - atHundred.player.memoryKiB),
+            mib(last.webMemoryKiB() - atHundred.webMemoryKiB()),
+            mib(last.total.totalKiB - atHundred.total.totalKiB), levels ? "levels off" : "GROWS");
     }
     std::fflush(stdout);
     delete currentView;
