@@ -128,8 +128,13 @@ void printKinds()
             *kind += fields.value(1).toLongLong();
         }
     }
-    std::printf("    player by kind: heap %.1f, other anonymous %.1f, shared %.1f, files %.1f MiB\n",
-                heap / 1024.0, anonymous / 1024.0, shared / 1024.0, files / 1024.0);
+    // What malloc has handed out and not had back, over all its arenas: a steady rise is memory kept.
+    const struct mallinfo2 info = mallinfo2();
+    std::printf(
+        "    player by kind: heap %.1f, other anonymous %.1f, shared %.1f, files %.1f MiB; malloc in use "
+        "%.1f, free in its arenas %.1f MiB\n",
+        heap / 1024.0, anonymous / 1024.0, shared / 1024.0, files / 1024.0,
+        (info.uordblks + info.hblkhd) / 1048576.0, info.fordblks / 1048576.0);
 }
 
 double mib(qint64 kib)
