@@ -16,9 +16,9 @@ constexpr auto kTag = u"WebView";
 
 // The engine draws a page into whole-frame buffers (8 MiB at 1080p) on its own threads. glibc maps such a
 // block apart, but after the first one is freed it raises that limit to the block's size, and every later
-// frame comes from a thread arena, whose freed memory stays with the player: each page shown and released
-// left some 20 to 50 MiB behind. A fixed limit keeps frame-sized blocks mapped apart and handed back when
-// freed; smaller blocks (video frames, tiles) stay in the arenas as before.
+// frame comes from a thread arena, whose freed memory stays with the player: after a few dozen pages shown
+// and released it held some 50 MiB more. A fixed limit keeps frame-sized blocks mapped apart and handed back
+// when freed; smaller blocks (video frames, tiles) stay in the arenas as before.
 constexpr int kOwnMappingBytes = 4 * 1024 * 1024;
 
 bool& initialized()
