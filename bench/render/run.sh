@@ -8,8 +8,8 @@
 #
 #   bench/render/run.sh BUILD_DIR [SECONDS=30] [PLAYLIST=picture] [PLAYER_ENV ...]
 #
-# PLAYLIST: picture (a 1080p picture), video (a 1080p30 H.264 clip, 10 s, looping), announcement (the
-# Arabic card), mixed (the three in turn: 8 s, 10 s, 8 s), ticker (the picture with the clock and a
+# PLAYLIST: picture (a 1080p picture), video (a 1080p30 H.264 clip, 10 s, looping), announcement (two
+# Arabic cards of 8 s in turn), mixed (the three in turn: 8 s, 10 s, 8 s), ticker (the picture with the clock and a
 # bottom ticker), zones (a picture beside a 720p video zone). Pictures come from the simulator, the
 # clips are made with ffmpeg once per build directory.
 set -euo pipefail
@@ -56,7 +56,8 @@ overlays=""
 case "$playlist" in
     picture) items="${picture/\"duration\": 8/\"duration\": 3600}" ;;
     video) items="${video/\"duration\": 10/\"duration\": 3600}" ;;
-    announcement) items="${announcement/\"duration\": 8/\"duration\": 3600}" ;;
+    # Two cards in turn: each one's entrance, its bar and the cross-fade between them.
+    announcement) items="$announcement, ${announcement/\"id\": 3/\"id\": 5}" ;;
     mixed) items="$picture, $video, $announcement" ;;
     ticker)
         items="${picture/\"duration\": 8/\"duration\": 3600}"
