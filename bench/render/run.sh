@@ -10,7 +10,9 @@
 #
 # PLAYLIST: picture (a 1080p picture), video (a 1080p30 H.264 clip, 10 s, looping), announcement (two
 # Arabic cards of 8 s in turn), mixed (the three in turn: 8 s, 10 s, 8 s), ticker (the picture with the clock and a
-# bottom ticker), zones (a picture beside a 720p video zone). Pictures come from the simulator, the
+# bottom ticker), zones (a picture beside a 720p video zone), switch (a 1080p and a 720p clip, 6 s
+# each, in turn). With SWITCH_SAMPLES=1 the centre of each screen is sampled as often as XGetImage
+# allows during the window (sample_centre.py) and black samples are counted. Pictures come from the simulator, the
 # clips are made with ffmpeg once per build directory.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -65,6 +67,8 @@ case "$playlist" in
  "ticker": {"enabled": true, "position": "bottom", "direction": "rtl", "speed_seconds": 20, "font_size": 22,
             "text": "أهلاً بكم في المعرض الدولي للكتاب — تبدأ الجولات الإرشادية كل ساعة من البوابة الرئيسية"},' ;;
     zones) items="$zones" ;;
+    # Two clips in turn, 6 s each: the video switch.
+    switch) items="${video/\"duration\": 10/\"duration\": 6}, {\"id\": 6, \"type\": \"video\", \"duration\": 6, \"url\": \"/media/clip-720p.mp4\"}" ;;
     *) echo "unknown playlist $playlist" >&2; exit 2 ;;
 esac
 cat >"$work/screen.json" <<JSON
@@ -131,13 +135,23 @@ if [[ -n "${PSS_EVERY:-}" ]]; then
         line="pss t=${t}s"
         for i in "${!variants[@]}"; do
             player_var="player_$i"
-            kb="$(awk '/^Pss:/ {s += $2} END {print s}' /proc/"${!player_var}"/smaps_rollup)"
-            line+="  ${variants[$i]}: $((kb / 1024)) MB"
+            # PSS shares library pages among the players running at once; private memory does not.
+            read -r pss private < <(awk '/^Pss:/ {p += $2} /^Private_(Clean|Dirty):/ {u += $2}
+                                         END {print p, u}' /proc/"${!player_var}"/smaps_rollup)
+            line+="  ${variants[$i]}: PSS $((pss / 1024)) MB, private $((private / 1024)) MB"
         done
         echo "$line"
     done
 fi
-wait "$measure"
+samplers=()
+if [[ -n "${SWITCH_SAMPLES:-}" ]]; then
+    for i in "${!variants[@]}"; do
+        display_var="display_$i"
+        python3 "$here/sample_centre.py" "${!display_var}" "$size" "$((seconds - 2))" "${variants[$i]}" &
+        samplers+=($!)
+    done
+fi
+wait "$measure" "${samplers[@]}"
 cat "$work/measure.txt"
 for i in "${!variants[@]}"; do
     after="$(frames "$i")"
