@@ -8,6 +8,7 @@
 #include "adapters/LinuxNetworkInfo.h"
 #include "adapters/MultimediaAudioPlayerFactory.h"
 #include "adapters/QuickWindowControl.h"
+#include "adapters/SceneGraphChoice.h"
 #include "adapters/ScreenSaverWakeLock.h"
 #include "adapters/SecureStoreSelector.h"
 #include "adapters/StorageDiskSpace.h"
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Show Quvex"));
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(VELQUOR_VERSION_NAME));
+    // Before the first window: without a GPU the scene graph draws in software (changed regions only).
+    SceneGraphChoice::apply();
 
     // The platform services, in the order the application expects them registered.
     SystemClock clock;

@@ -4,6 +4,8 @@
 #include "foundation/Log.h"
 #include "items/ContentLayer.h"
 #include "items/ItemViewFactory.h"
+#include "media/image/ImageServices.h"
+#include "media/image/NetworkImageLoader.h"
 #include "media/video/VideoPrewarmer.h"
 #include "model/PlaylistComparison.h"
 #include "platform/WindowControl.h"
@@ -250,7 +252,11 @@ void PlayerScreen::applyWindowRules(const ScreenConfig& config)
 
 void PlayerScreen::precache(const ScreenConfig& config)
 {
-    if (config.playlist() && m_services.precachePlaylist)
+    if (!config.playlist())
+        return;
+    if (m_services.images)
+        m_services.images->loader().fitMemoryTo(config.playlist()->items());
+    if (m_services.precachePlaylist)
         m_services.precachePlaylist(config.playlist()->items());
 }
 

@@ -59,9 +59,11 @@ void PlaylistSequencer::scheduleCurrentItem()
     const int count = static_cast<int>(m_items.size());
     const int position = m_currentIndex % count;
 
-    // With a single item the next one is the item itself; the preloader holds it at most once.
+    // With a single item the next one is the item itself, whose view stays on and keeps playing: a
+    // second player of the same video (a whole decoding pipeline) would be held for nothing.
     const PlaylistItem& next = m_items.at((position + 1) % count);
-    if (m_prewarmer && next.contentKind() == ContentKind::Video && next.url() && !next.url()->isEmpty())
+    if (m_prewarmer && count > 1 && next.contentKind() == ContentKind::Video && next.url() &&
+        !next.url()->isEmpty())
         m_prewarmer->prepare(*next.url());
 
     const int durationMs = itemDurationMs(m_items.at(position));

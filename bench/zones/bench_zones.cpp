@@ -1,5 +1,5 @@
 // Split-screen benchmark: the player's own MultiZoneLayout with four 720p video zones from the media
-// cache, drawn at 1920x1080 on the OpenGL scene graph. Prints
+// cache, drawn at 1920x1080 on the scene graph the player would choose. Prints
 //   - per opening of the split screen: the time until every zone shows its video, the longest time the
 //     UI thread was held (gap between ticks of a 5 ms timer) and the longest gap between two frames on
 //     screen, for a cold window (video outputs made) and warm ones (outputs taken from the pool), with
@@ -10,6 +10,7 @@
 //
 // Run it through bench/zones/run.sh, which makes the clips and gives it a display and a sound sink.
 #include "FakePreferenceStore.h"
+#include "adapters/SceneGraphChoice.h"
 #include "adapters/SystemClock.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
@@ -384,6 +385,8 @@ int main(int argc, char* argv[])
 {
     MediaVideoPlayerFactory::tuneProcessAllocator();
     QGuiApplication app(argc, argv);
+    // The player's own choice of scene graph (VELQUOR_SCENE_GRAPH=opengl|software overrides it).
+    const SceneGraphChoice::Decision sceneGraph = SceneGraphChoice::apply();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("media"), QStringLiteral("Directory holding zone-720p-1.mp4 .. -4.mp4"),
@@ -411,8 +414,7 @@ int main(int argc, char* argv[])
     std::printf("backend: %s, scene graph: %s\n",
                 qEnvironmentVariableIsSet("QT_MEDIA_BACKEND") ? qgetenv("QT_MEDIA_BACKEND").constData()
                                                               : "default (gstreamer)",
-                qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ? qgetenv("QT_QUICK_BACKEND").constData()
-                                                              : "default");
+                sceneGraph.api == QSGRendererInterface::Software ? "software" : "OpenGL");
 
     QQuickView window;
     // Qt 6.4 does not look below qrc:/qt/qml by itself; the module's qmldir lives there.

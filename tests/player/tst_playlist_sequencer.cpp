@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(prewarmer.prepared.size(), 1);
     }
 
-    void singleVideoPrewarmsItselfOnEveryArming()
+    void singleVideoIsNotPrewarmedAgain()
     {
         ManualClock clock;
         PlaylistSequencer sequencer(clock);
@@ -206,7 +206,14 @@ private slots:
             {itemOf({{"id", 2}, {"type", "video"}, {"duration", 30}, {"url", "/media/clip.mp4"}})});
         sequencer.scheduleCurrentItem();
         clock.advanceBy(60'000);
-        QCOMPARE(prewarmer.prepared.size(), 3);
+        QVERIFY(prewarmer.prepared.isEmpty());
+
+        // A second item makes the video a successor again.
+        QList<PlaylistItem> items = pictures({{1, 5}});
+        items.append(itemOf({{"id", 2}, {"type", "video"}, {"duration", 30}, {"url", "/media/clip.mp4"}}));
+        sequencer.setItems(items);
+        sequencer.scheduleCurrentItem();
+        QCOMPARE(prewarmer.prepared.size(), 1);
     }
 };
 

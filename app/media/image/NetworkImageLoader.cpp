@@ -3,6 +3,7 @@
 #include "cache/MediaDownload.h"
 #include "media/image/ImageDecoder.h"
 #include "media/image/ImageLoad.h"
+#include "model/ContentKind.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +77,24 @@ QNetworkAccessManager& NetworkImageLoader::network()
         m_network->setCache(m_diskCache);
     }
     return *m_network;
+}
+
+int NetworkImageLoader::memoryBudgetKiB(const QList<PlaylistItem>& items)
+{
+    int pictures = 1;
+    for (const PlaylistItem& item : items) {
+        if (item.contentKind() == ContentKind::Image)
+            ++pictures;
+        else if (item.contentKind() == ContentKind::Split)
+            pictures += 4;
+    }
+    return static_cast<int>(
+        std::clamp<qint64>(qint64(pictures) * kScreenPictureKiB, 2 * kScreenPictureKiB, kMemoryCacheKiB));
+}
+
+void NetworkImageLoader::fitMemoryTo(const QList<PlaylistItem>& items)
+{
+    m_memory.setMaxCost(memoryBudgetKiB(items));
 }
 
 void NetworkImageLoader::remember(const QString& key, const QImage& image)

@@ -2,9 +2,11 @@
 
 #include "cache/HttpHeaders.h"
 #include "media/image/ImageDecoder.h"
+#include "model/PlaylistItem.h"
 
 #include <QCache>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -26,6 +28,8 @@ public:
     static constexpr qint64 kMaxDownloadBytes = 64LL * 1024 * 1024;
     static constexpr qint64 kDiskCacheBytes = 100LL * 1024 * 1024;
     static constexpr int kMemoryCacheKiB = 160 * 1024;
+    // One decoded full-screen picture (1920x1080, 32 bits).
+    static constexpr int kScreenPictureKiB = 1920 * 1080 * 4 / 1024;
     static inline const QString kDiskCacheFolder = QStringLiteral("network_images");
 
     // `cacheRoot` names the folder that holds the disk cache, asked on the first network load; empty
@@ -45,6 +49,13 @@ public:
     // Empties the memory cache (pictures on screen stay drawn) and the disk cache's bookkeeping.
     void clearMemory();
     [[nodiscard]] int memoryCacheCount() const { return static_cast<int>(m_memory.count()); }
+
+    // Sizes the memory cache to the pictures `items` show (a full-screen picture each, four for a split
+    // screen, one more for the picture still fading out), within kMemoryCacheKiB: a playlist of two
+    // pictures keeps two, and the pictures of a playlist that went are let go at once.
+    void fitMemoryTo(const QList<PlaylistItem>& items);
+    [[nodiscard]] static int memoryBudgetKiB(const QList<PlaylistItem>& items);
+    [[nodiscard]] int memoryCacheLimitKiB() const { return static_cast<int>(m_memory.maxCost()); }
     [[nodiscard]] bool isInMemory(const QString& url) const { return m_memory.contains(url); }
 
 private:

@@ -1,11 +1,13 @@
 #include "media/video/VideoOutputPool.h"
 
 #include "foundation/Log.h"
+#include "media/video/VideoImageOutput.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -45,8 +47,22 @@ QQuickItem* VideoOutputPool::take(QQmlEngine& engine)
     return create(engine);
 }
 
+bool VideoOutputPool::drawsInSoftware(const QQuickWindow& window)
+{
+    if (const QSGRendererInterface* renderer = window.rendererInterface())
+        return renderer->graphicsApi() == QSGRendererInterface::Software;
+    return QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
+}
+
 QQuickItem* VideoOutputPool::create(QQmlEngine& engine)
 {
+    // The software scene graph draws no VideoOutput: our own output draws the pictures as images.
+    if (drawsInSoftware(m_window)) {
+        auto* output = new VideoImageOutput;
+        output->setParent(&m_window);
+        ++m_created;
+        return output;
+    }
     // The window's items all come from one engine: the first borrower's.
     if (!m_component) {
         m_component = new QQmlComponent(&engine, this);

@@ -14,6 +14,7 @@ class QQuickWindow;
 // thread: a new output per playlist item would stall every transition. Outputs handed back while still
 // in the window are parked there, hidden and without a picture, and handed out again; an output that
 // lost its window on the way back is deleted, since taking it back in would pay that cost again.
+// Under the software scene graph the outputs are VideoImageOutputs, which draw there.
 class VideoOutputPool : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     // logged). The caller places it and gives it back with giveBack.
     [[nodiscard]] QQuickItem* take(QQmlEngine& engine);
     void giveBack(QQuickItem* output);
+
+    // Whether `window` draws with the software scene graph, where outputs are VideoImageOutputs.
+    [[nodiscard]] static bool drawsInSoftware(const QQuickWindow& window);
 
     // For tests and the benchmark.
     [[nodiscard]] int createdCount() const { return m_created; }

@@ -25,7 +25,10 @@ class VideoPlayerFactory;
 class VideoPreload : public QObject, public VideoPrewarmer {
     Q_OBJECT
 public:
-    static constexpr int kMaxPrepared = 4;
+    // The player asks for the next item's video only: one for it, one more for a hand-over (the
+    // following video ready before the next one was taken). Each holds a decoding pipeline, its
+    // decoder threads and their pictures: tens of megabytes for a 1080p clip.
+    static constexpr int kMaxPrepared = 2;
     static constexpr int kSettleDelayMs = 300;
 
     VideoPreload(MediaCache& cache, VideoPlayerFactory& players, AudioSettings& audio, Clock& clock,

@@ -1,7 +1,9 @@
 // The image loader's lifetime against a server on loopback: going away with loads in flight, at every
-// stage of a load, touches nothing that is already gone and reports nothing.
+// stage of a load, touches nothing that is already gone and reports nothing. Its memory of decoded
+// pictures is sized to the playlist.
 #include "ManagementSimulator.h"
 #include "ManualClock.h"
+#include "PlaybackFixtures.h"
 #include "media/image/ImageLoad.h"
 #include "media/image/NetworkImageLoader.h"
 
@@ -16,6 +18,36 @@ class TestNetworkImageLoader : public QObject {
     Q_OBJECT
 
 private slots:
+    void memoryBudgetFollowsThePlaylist_data()
+    {
+        QTest::addColumn<QList<PlaylistItem>>("items");
+        QTest::addColumn<int>("pictures");
+        const PlaylistItem picture = itemOf({{"id", 1}, {"type", "image"}, {"url", "/media/a.png"}});
+        const PlaylistItem video = itemOf({{"id", 2}, {"type", "video"}, {"url", "/media/a.mp4"}});
+        const PlaylistItem split = itemOf({{"id", 3},
+                                           {"type", "split_screen"},
+                                           {"custom_content", {{"zones", Json::array({{{"id", 1}}})}}}});
+        QTest::newRow("nothing keeps two") << QList<PlaylistItem>{} << 2;
+        QTest::newRow("a video alone keeps two") << QList<PlaylistItem>{video} << 2;
+        QTest::newRow("two pictures and a video keep three")
+            << QList<PlaylistItem>{picture, video, picture} << 3;
+        QTest::newRow("a split screen counts four") << QList<PlaylistItem>{split, picture} << 6;
+        QTest::newRow("a long playlist stops at the limit")
+            << QList<PlaylistItem>(40, picture)
+            << NetworkImageLoader::kMemoryCacheKiB / NetworkImageLoader::kScreenPictureKiB;
+    }
+    void memoryBudgetFollowsThePlaylist()
+    {
+        QFETCH(QList<PlaylistItem>, items);
+        QFETCH(int, pictures);
+        QCOMPARE(NetworkImageLoader::memoryBudgetKiB(items) / NetworkImageLoader::kScreenPictureKiB,
+                 pictures);
+        ManualClock clock;
+        NetworkImageLoader loader(clock, {});
+        loader.fitMemoryTo(items);
+        QCOMPARE(loader.memoryCacheLimitKiB(), NetworkImageLoader::memoryBudgetKiB(items));
+    }
+
     void destroyedWithLoadsInFlight_data()
     {
         QTest::addColumn<SimulatedResponse>("response");

@@ -103,18 +103,19 @@ private slots:
         QCOMPARE(rig.fakePlayers.size(), 1);
     }
 
-    void fifthPreparedReleasesTheFirst()
+    void preparingBeyondTheLimitReleasesTheOldest()
     {
         VideoTestRig rig;
         QStringList urls;
-        for (int i = 1; i <= 5; ++i) {
+        const int count = VideoPreload::kMaxPrepared + 1;
+        for (int i = 1; i <= count; ++i) {
             urls << rig.mediaUrl(QStringLiteral("v%1.mp4").arg(i));
             rig.placeInCache(urls.last());
             rig.preload->prepare(urls.last());
             rig.fakePlayers.last()->finishInitialize();
         }
         QVERIFY(rig.fakePlayers.at(0)->isReleased());
-        for (int i = 1; i < 5; ++i)
+        for (int i = 1; i < count; ++i)
             QVERIFY(!rig.fakePlayers.at(i)->isReleased());
         QCOMPARE(rig.preload->preparedKeys(), urls.mid(1));
     }
@@ -158,21 +159,27 @@ private slots:
         const QString kept = rig.mediaUrl(QStringLiteral("kept.mp4"));
         const QString dropped = rig.mediaUrl(QStringLiteral("dropped.mp4"));
         const QString becomesPicture = rig.mediaUrl(QStringLiteral("same.mp4"));
-        for (const QString& url : {kept, dropped, becomesPicture}) {
+        const QList<PlaylistItem> items = {item(1, QStringLiteral("video"), kept),
+                                           item(2, QStringLiteral("image"), becomesPicture),
+                                           item(3, QStringLiteral("text"), dropped)};
+        for (const QString& url : {dropped, becomesPicture}) {
             rig.placeInCache(url);
             rig.preload->prepare(url);
             rig.fakePlayers.last()->finishInitialize();
         }
+        rig.preload->pruneTo(items);
+        QVERIFY(rig.preload->preparedKeys().isEmpty());
+        QVERIFY(rig.fakePlayers.at(0)->isReleased());
+        QVERIFY(rig.fakePlayers.at(1)->isReleased());
+
+        rig.placeInCache(kept);
+        rig.preload->prepare(kept);
+        rig.fakePlayers.last()->finishInitialize();
         const QString opening = rig.mediaUrl(QStringLiteral("opening.mp4"));
         rig.placeInCache(opening);
         rig.preload->prepare(opening);
-
-        rig.preload->pruneTo({item(1, QStringLiteral("video"), kept),
-                              item(2, QStringLiteral("image"), becomesPicture),
-                              item(3, QStringLiteral("text"), dropped)});
+        rig.preload->pruneTo(items);
         QCOMPARE(rig.preload->preparedKeys(), QStringList{kept});
-        QVERIFY(rig.fakePlayers.at(1)->isReleased());
-        QVERIFY(rig.fakePlayers.at(2)->isReleased());
         // A preparation under way is not interrupted.
         QVERIFY(rig.preload->isPreparing(opening));
         rig.fakePlayers.last()->finishInitialize();

@@ -1,0 +1,61 @@
+// What converting one decoded video picture costs on the CPU: our planar conversion against Qt's
+// QVideoFrame::toImage (which in 6.4 goes through a graphics context of its own), per format and size.
+// Prints milliseconds per picture (median of the runs).
+#include "media/video/VideoFrameImage.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QVideoFrame>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+QVideoFrame gradientFrame(QVideoFrameFormat::PixelFormat format, QSize size)
+{
+    QVideoFrame frame(QVideoFrameFormat(size, format));
+    frame.map(QVideoFrame::WriteOnly);
+    for (int plane = 0; plane < frame.planeCount(); ++plane) {
+        const int rows = plane == 0 ? size.height() : size.height() / 2;
+        for (int row = 0; row < rows; ++row)
+            std::memset(frame.bits(plane) + row * frame.bytesPerLine(plane), (row * 7 + plane * 50) % 256,
+                        static_cast<size_t>(frame.bytesPerLine(plane)));
+    }
+    frame.unmap();
+    return frame;
+}
+
+// Each run on a picture of its own: QVideoFrame keeps the image toImage made.
+template <typename F> double medianMs(int runs, QVideoFrameFormat::PixelFormat format, QSize size, F&& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const QVideoFrame frame = gradientFrame(format, size);
+        QElapsedTimer timer;
+        timer.start();
+        work(frame);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    const std::vector<std::pair<const char*, QVideoFrameFormat::PixelFormat>> formats = {
+        {"I420", QVideoFrameFormat::Format_YUV420P}, {"NV12", QVideoFrameFormat::Format_NV12}};
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        for (const auto& [name, format] : formats) {
+            const double ours = medianMs(
+                30, format, size, [](const QVideoFrame& frame) { (void)VideoFrameImage::convert(frame); });
+            const double qt =
+                medianMs(10, format, size, [](const QVideoFrame& frame) { (void)frame.toImage(); });
+            std::printf("%s %dx%d: VideoFrameImage %.2f ms, QVideoFrame::toImage %.2f ms\n", name,
+                        size.width(), size.height(), ours, qt);
+        }
+    }
+    return 0;
+}
