@@ -15,6 +15,7 @@
 #include "adapters/SystemClock.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "foundation/Log.h"
+#include "foundation/ProcessAllocator.h"
 #include "kiosk/KioskWindow.h"
 #include "kiosk/SystemdNotifier.h"
 #include "kiosk/UiStallHook.h"
@@ -27,8 +28,8 @@
 
 int main(int argc, char* argv[])
 {
-    // Before any thread exists: decoded video frames must go back to the system when freed.
-    MediaVideoPlayerFactory::tuneProcessAllocator();
+    // Before any thread exists: video frames and page buffers must go back to the system when freed.
+    ProcessAllocator::tuneForLongPlayback();
     // The web engine must be set up before the application object exists.
     WebEngineViewEngine::initializeBeforeApplication();
     QCoreApplication::setOrganizationName(QStringLiteral("Velquor"));

@@ -25,6 +25,7 @@
 #include "adapters/SystemClock.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
+#include "foundation/ProcessAllocator.h"
 #include "items/SingleMedia.h"
 #include "media/video/MediaVideoPlayerFactory.h"
 #include "media/video/VideoOutputPool.h"
@@ -733,7 +734,7 @@ int main(int argc, char* argv[])
     const bool tuneAllocator =
         !QByteArrayView(argc > 1 ? argv[argc - 1] : "").contains("--default-allocator");
     if (tuneAllocator)
-        MediaVideoPlayerFactory::tuneProcessAllocator();
+        ProcessAllocator::tuneForLongPlayback();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -10,6 +10,7 @@
 #include "WebTestPages.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "foundation/Log.h"
+#include "foundation/ProcessAllocator.h"
 #include "media/web/WebProfile.h"
 #include "media/web/WebViewSignage.h"
 #include "ui/ModuleUrl.h"
@@ -179,6 +180,8 @@ void settle(int ms)
 
 int main(int argc, char* argv[])
 {
+    // The process as the host sets it up: the allocator first, then the web engine.
+    ProcessAllocator::tuneForLongPlayback();
     WebEngineViewEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
     // The pages' own log lines would bury the figures.

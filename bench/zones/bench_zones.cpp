@@ -14,6 +14,7 @@
 #include "adapters/SystemClock.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
+#include "foundation/ProcessAllocator.h"
 #include "items/zones/MultiZoneLayout.h"
 #include "media/image/ImageServices.h"
 #include "media/video/MediaVideoPlayerFactory.h"
@@ -383,7 +384,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    MediaVideoPlayerFactory::tuneProcessAllocator();
+    ProcessAllocator::tuneForLongPlayback();
     QGuiApplication app(argc, argv);
     // The player's own choice of scene graph (VELQUOR_SCENE_GRAPH=opengl|software overrides it).
     const SceneGraphChoice::Decision sceneGraph = SceneGraphChoice::apply();

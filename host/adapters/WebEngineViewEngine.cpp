@@ -5,21 +5,11 @@
 #include <QCoreApplication>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <utility>
 
 namespace {
 
 constexpr auto kTag = u"WebView";
-
-// The engine draws a page into whole-frame buffers (8 MiB at 1080p) on its own threads. glibc maps such a
-// block apart, but after the first one is freed it raises that limit to the block's size, and every later
-// frame comes from a thread arena, whose freed memory stays with the player: after a few dozen pages shown
-// and released it held some 50 MiB more. A fixed limit keeps frame-sized blocks mapped apart and handed back
-// when freed; smaller blocks (video frames, tiles) stay in the arenas as before.
-constexpr int kOwnMappingBytes = 4 * 1024 * 1024;
 
 bool& initialized()
 {
@@ -44,9 +34,6 @@ void WebEngineViewEngine::initializeBeforeApplication()
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlagsForSignage(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-#endif
     QtWebEngineQuick::initialize();
     initialized() = true;
 }

@@ -1,0 +1,13 @@
+#include "foundation/ProcessAllocator.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void ProcessAllocator::tuneForLongPlayback()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
