@@ -1,6 +1,6 @@
-// The video view drawn for real (OpenGL on the X display: the software scene graph draws no video): a
-// portrait clip in a wide box, in each fit mode, switched while it plays. Screenshots go below
-// VELQUOR_SCREENSHOT_DIR when it is set.
+// The video view drawn for real (OpenGL on the X display, through Qt's VideoOutput; the software scene
+// graph's own output has tst_video_image_output): a portrait clip in a wide box, in each fit mode, switched
+// while it plays. Screenshots go below VELQUOR_SCREENSHOT_DIR when it is set.
 #include "VideoTestRig.h"
 #include "media/video/MediaVideoPlayerFactory.h"
 

@@ -1,7 +1,8 @@
-// Split screens drawn for real at 1920x1080 (OpenGL on the X display: the software scene graph draws no
-// video): every layout with pictures from a server on loopback, videos from the media cache and text
-// cards; a zone that fails; a tap that moves the sound; a redraw that keeps the videos playing.
-// Screenshots go below VELQUOR_SCREENSHOT_DIR when it is set.
+// Split screens drawn for real at 1920x1080 (OpenGL on the X display, so videos draw through Qt's
+// VideoOutput; the software scene graph's own output has tst_video_image_output): every layout with pictures
+// from a server on loopback, videos from the media cache and text cards; a zone that fails; a tap that moves
+// the sound; a redraw that keeps the videos playing. Screenshots go below VELQUOR_SCREENSHOT_DIR when it is
+// set.
 #include "SampleContent.h"
 #include "VideoTestRig.h"
 #include "items/ItemViewRequest.h"
