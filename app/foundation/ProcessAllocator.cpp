@@ -11,10 +11,3 @@ void ProcessAllocator::tuneForLongPlayback()
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }
-
-void ProcessAllocator::returnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}

@@ -10,10 +10,4 @@ public:
     // bench/video and bench/web). Two arenas and a fixed 1 MiB threshold give such blocks back to the
     // system when they are freed. Does nothing on other C libraries.
     static void tuneForLongPlayback();
-
-    // Hands the free memory inside the allocator's arenas back to the system. A web page's buffers are
-    // freed on the engine's threads some time after the page goes, in blocks the fixed threshold leaves
-    // in the arenas; without this a display that changes pages all day keeps tens of megabytes more
-    // (bench/web). Costs a few milliseconds.
-    static void returnFreedMemory();
 };

@@ -6,8 +6,8 @@
 // from memory only not yet handed back).
 
 #include "ManagementSimulator.h"
+#include "ManualClock.h"
 #include "WebTestPages.h"
-#include "adapters/SystemClock.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessAllocator.h"
@@ -199,8 +199,7 @@ int main(int argc, char* argv[])
     const QString endpoint = simulator.url(QStringLiteral("/embed/")).toString();
     WebProfile profile(folder.filePath(QStringLiteral("profile")), folder.filePath(QStringLiteral("cache")),
                        endpoint, YouTubeEmbed::refererFor(endpoint));
-    // Real time, as in the player: the memory a released page leaves is handed back on the clock.
-    SystemClock clock;
+    ManualClock clock;
     const WebViewSignage::Services services{
         .clock = clock,
         .loadSettings = {.embedEndpoint = endpoint,

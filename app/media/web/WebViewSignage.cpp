@@ -1,7 +1,6 @@
 #include "media/web/WebViewSignage.h"
 
 #include "foundation/Log.h"
-#include "foundation/ProcessAllocator.h"
 #include "media/web/QuickWebPage.h"
 #include "media/web/WebEngineAvailability.h"
 #include "media/web/WebPage.h"
@@ -51,11 +50,6 @@ WebViewSignage::~WebViewSignage()
     m_released = true;
     m_refreshTimer->stop();
     m_retryTimer->stop();
-    // The engine frees the page's buffers on its own threads after the page has gone: give the memory
-    // back once that is done. The shared profile outlives every page.
-    if (m_services.profile && m_wantsPage)
-        ClockTimer::singleShot(m_services.clock, kFreedMemoryReturnDelayMs, m_services.profile,
-                               [] { ProcessAllocator::returnFreedMemory(); });
 }
 
 void WebViewSignage::create()

@@ -43,8 +43,6 @@ class WebViewSignage : public QObject {
     Q_PROPERTY(QString userAgent READ userAgent CONSTANT)
 public:
     static constexpr int kRetryCountdownSeconds = 15;
-    // How long after a page goes its freed memory is handed back to the system.
-    static constexpr int kFreedMemoryReturnDelayMs = 3000;
 
     struct Services {
         Clock& clock;
