@@ -1,10 +1,8 @@
 // The player's own item view factory: pictures, playlist videos and the live stream as video are all
 // SingleMedia views with the process-wide preloader behind them; split screens are MultiZoneLayout views
 // on the same players. Media are local file:// clips, so nothing leaves the machine.
-#include "FakePlatform.h"
 #include "LogCapture.h"
-#include "TestProfile.h"
-#include "items/ItemViewFactory.h"
+#include "PlayerItemViews.h"
 #include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
 #include "items/announcement/AnnouncementCard.h"
@@ -14,10 +12,6 @@
 #include "model/LiveIndicator.h"
 #include "model/PlaylistItem.h"
 #include "model/ViewIdentity.h"
-#include "shell/AppContext.h"
-#include "shell/ScreenFactory.h"
-#include "ui/AppSnackBar.h"
-#include "ui/PageStack.h"
 
 #include <QDir>
 #include <QTest>
@@ -56,13 +50,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, isVideo);
         QFETCH(ItemViewKind::Value, kind);
-        TestProfile profile;
-        FakePlatform platform;
-        AppContext context(platform.services());
-        PageStack pages;
-        AppSnackBar snackBar(pages, platform.clock);
-        ScreenFactory screens(context, pages, snackBar);
-        std::unique_ptr<ItemViewFactory> factory = screens.createItemViewFactory();
+        PlayerItemViews views;
+        ItemViewFactory* factory = views.factory.get();
 
         const PlaylistItem item(7, type, QStringLiteral("item"), clipUrl(name), 10, nullptr);
         int ends = 0;
@@ -73,7 +62,7 @@ private slots:
         QVERIFY(media);
         QCOMPARE(media->identity(), QStringLiteral("media_7"));
         QCOMPARE(media->isVideo(), isVideo);
-        QCOMPARE(media->images(), &context.imageServices());
+        QCOMPARE(media->images(), &views.context.imageServices());
         if (isVideo)
             QTRY_VERIFY_WITH_TIMEOUT(media->isReady(), 20000);
         view.reset();
@@ -83,13 +72,8 @@ private slots:
 
     void liveStreamPlaysAsVideoWithoutEnd()
     {
-        TestProfile profile;
-        FakePlatform platform;
-        AppContext context(platform.services());
-        PageStack pages;
-        AppSnackBar snackBar(pages, platform.clock);
-        ScreenFactory screens(context, pages, snackBar);
-        std::unique_ptr<ItemViewFactory> factory = screens.createItemViewFactory();
+        PlayerItemViews views;
+        ItemViewFactory* factory = views.factory.get();
 
         const QString stream = clipUrl(QStringLiteral("live/index.m3u8"));
         const LiveIndicator live(true, QStringLiteral("top-left"), true, QStringLiteral("Live"), stream,
@@ -115,13 +99,8 @@ private slots:
 
     void splitItemsGetTheMultiZoneLayout()
     {
-        TestProfile profile;
-        FakePlatform platform;
-        AppContext context(platform.services());
-        PageStack pages;
-        AppSnackBar snackBar(pages, platform.clock);
-        ScreenFactory screens(context, pages, snackBar);
-        std::unique_ptr<ItemViewFactory> factory = screens.createItemViewFactory();
+        PlayerItemViews views;
+        ItemViewFactory* factory = views.factory.get();
 
         const nlohmann::ordered_json custom{
             {"layout", "two_rows"},
@@ -146,7 +125,7 @@ private slots:
         QCOMPARE(card->body(), QStringLiteral("hello"));
         // The zone's video opens once the cross-fade is over, on the application's players.
         QCOMPARE(video->player(), nullptr);
-        platform.clock.advanceBy(MultiZoneLayout::kFirstOpenDelayMs);
+        views.platform.clock.advanceBy(MultiZoneLayout::kFirstOpenDelayMs);
         QTRY_VERIFY_WITH_TIMEOUT(video->showsVideo(), 20000);
         QVERIFY(video->player()->isPlaying());
         view.reset();

@@ -1,14 +1,12 @@
 // The player's item view factory for web content: web items, the live stream as a page and the web
 // zones of a split screen are WebItem pages on the process-wide profile, loading from the simulator on
 // loopback. Real pages in the real engine, on a private Xvfb.
-#include "FakePlatform.h"
 #include "LogCapture.h"
 #include "ManagementSimulator.h"
+#include "PlayerItemViews.h"
 #include "SampleContent.h"
-#include "TestProfile.h"
 #include "WebTestPages.h"
 #include "adapters/WebEngineViewEngine.h"
-#include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
 #include "items/WebItem.h"
 #include "items/zones/MultiZoneLayout.h"
@@ -19,9 +17,6 @@
 #include "model/PlaylistItem.h"
 #include "shell/AppContext.h"
 #include "shell/FontSetup.h"
-#include "shell/ScreenFactory.h"
-#include "ui/AppSnackBar.h"
-#include "ui/PageStack.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -36,25 +31,17 @@ using nlohmann::ordered_json;
 class TestWebViewsWiring : public QObject {
     Q_OBJECT
 
-    struct Player {
+    // The player's item views with the embed endpoint on the simulator, so nothing can leave loopback.
+    struct Player : PlayerItemViews {
         explicit Player(ManagementSimulator& simulator)
-            : context(platform.services())
-            , snackBar(pages, platform.clock)
-            , screens(context, pages, snackBar)
+            : PlayerItemViews([&simulator](AppContext& context) {
+                const QString endpoint = simulator.url(QStringLiteral("/embed/")).toString();
+                context.setWebLoadSettings({.embedEndpoint = endpoint,
+                                            .hosts = {.videoHost = QStringLiteral("yt.invalid"),
+                                                      .shortHost = QStringLiteral("ytshort.invalid")}});
+            })
         {
-            const QString endpoint = simulator.url(QStringLiteral("/embed/")).toString();
-            context.setWebLoadSettings({.embedEndpoint = endpoint,
-                                        .hosts = {.videoHost = QStringLiteral("yt.invalid"),
-                                                  .shortHost = QStringLiteral("ytshort.invalid")}});
-            factory = screens.createItemViewFactory();
         }
-        TestProfile profile;
-        FakePlatform platform;
-        AppContext context;
-        PageStack pages;
-        AppSnackBar snackBar;
-        ScreenFactory screens;
-        std::unique_ptr<ItemViewFactory> factory;
     };
 
 private slots:
