@@ -193,6 +193,11 @@ private slots:
             window.show();
             auto* web = qobject_cast<WebItem*>(view.get());
             QSignalSpy shown(web->signage(), &WebViewSignage::pageShown);
+            // A load started while the engine still clears its cache can be lost inside the engine: the
+            // view loads it again once the server has not answered for its time on the player's clock.
+            if (QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000))
+                return true;
+            player.platform.clock.advanceBy(WebViewSignage::kAnswerTimeoutSeconds * 1000);
             return QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000);
         };
         QVERIFY(show());

@@ -32,6 +32,12 @@ void QuickWebPage::reload()
         QMetaObject::invokeMethod(m_view, "reload");
 }
 
+void QuickWebPage::stop()
+{
+    if (m_view)
+        QMetaObject::invokeMethod(m_view, "stop");
+}
+
 void QuickWebPage::runScript(const QString& script)
 {
     if (m_view)

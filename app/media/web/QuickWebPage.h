@@ -13,6 +13,7 @@ public:
     void loadUrl(const QUrl& url) override;
     void loadHtml(const QString& html) override;
     void reload() override;
+    void stop() override;
     void runScript(const QString& script) override;
 
 private:

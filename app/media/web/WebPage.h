@@ -13,6 +13,8 @@ public:
     // Without a base address.
     virtual void loadHtml(const QString& html) = 0;
     virtual void reload() = 0;
+    // Abandons the load in progress.
+    virtual void stop() = 0;
     // Runs a script in the page; its result and errors are ignored.
     virtual void runScript(const QString& script) = 0;
 };

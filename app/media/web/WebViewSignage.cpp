@@ -34,8 +34,12 @@ WebViewSignage::WebViewSignage(QString url, std::optional<QString> html, qint64 
     , m_refreshSeconds(refreshSeconds)
     , m_retryTimer(new ClockTimer(m_services.clock, this))
     , m_refreshTimer(new ClockTimer(m_services.clock, this))
+    , m_answerTimer(new ClockTimer(m_services.clock, this))
 {
     m_retryTimer->setInterval(1000);
+    m_answerTimer->setSingleShot(true);
+    m_answerTimer->setInterval(kAnswerTimeoutSeconds * 1000);
+    connect(m_answerTimer, &ClockTimer::timeout, this, &WebViewSignage::onNoAnswer);
     connect(m_retryTimer, &ClockTimer::timeout, this, &WebViewSignage::onRetryTick);
     connect(m_refreshTimer, &ClockTimer::timeout, this, [this] {
         Log::write(kTag, QStringLiteral("Auto-refreshing web view (%1s)").arg(m_refreshSeconds));
@@ -50,6 +54,7 @@ WebViewSignage::~WebViewSignage()
     m_released = true;
     m_refreshTimer->stop();
     m_retryTimer->stop();
+    m_answerTimer->stop();
 }
 
 void WebViewSignage::create()
@@ -204,14 +209,35 @@ void WebViewSignage::renderProcessTerminated(QObject* webEngineView, int status,
     renderProcessEnded(enumKey(webEngineView, "RenderProcessTerminationStatus", status), exitCode);
 }
 
+void WebViewSignage::loadProgressed(int percent)
+{
+    if (percent > 0)
+        m_answerTimer->stop();
+}
+
 void WebViewSignage::pageStarted(const QUrl& url)
 {
     Log::write(kTag, QStringLiteral("Page started: ") + addressForLog(url));
+    // Inline HTML and blank pages need no server.
+    if (!m_released && (url.scheme() == u"http" || url.scheme() == u"https"))
+        m_answerTimer->start();
+}
+
+void WebViewSignage::onNoAnswer()
+{
+    if (m_released || !m_page)
+        return;
+    Log::write(kTag, QStringLiteral("No answer from %1 within %2 s; loading it again")
+                         .arg(m_lastPlan.address)
+                         .arg(kAnswerTimeoutSeconds));
+    m_page->stop();
+    loadContent();
 }
 
 void WebViewSignage::pageFinished(const QUrl& url)
 {
     Log::write(kTag, QStringLiteral("Page finished: ") + addressForLog(url));
+    m_answerTimer->stop();
     if (m_released)
         return;
     clearError();
@@ -232,6 +258,8 @@ void WebViewSignage::resourceError(int code, const QString& description, int mai
         return;
     }
     Log::write(kTag, QStringLiteral("Main frame error: %1 - %2").arg(code).arg(description));
+    // The load has its answer. (A stopped one may be followed by nothing, and then still needs its wait.)
+    m_answerTimer->stop();
     if (!m_released)
         showError(description);
 }
@@ -305,6 +333,7 @@ void WebViewSignage::onRetryTick()
 
 void WebViewSignage::dropPage()
 {
+    m_answerTimer->stop();
     if (!m_page)
         return;
     m_page.reset();
@@ -334,6 +363,11 @@ bool WebViewSignage::isRetryRunning() const
 bool WebViewSignage::isRefreshRunning() const
 {
     return m_refreshTimer->isActive();
+}
+
+bool WebViewSignage::isWaitingForAnswer() const
+{
+    return m_answerTimer->isActive();
 }
 
 QString WebViewSignage::pageScript()

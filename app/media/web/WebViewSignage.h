@@ -43,6 +43,10 @@ class WebViewSignage : public QObject {
     Q_PROPERTY(QString userAgent READ userAgent CONSTANT)
 public:
     static constexpr int kRetryCountdownSeconds = 15;
+    // A page whose server has not answered at all in this long is loaded again: the engine can lose a
+    // navigation (one started while its HTTP cache is being cleared never goes out) and would wait for it
+    // for ever.
+    static constexpr int kAnswerTimeoutSeconds = 30;
 
     struct Services {
         Clock& clock;
@@ -69,6 +73,8 @@ public:
     // The web view's events as they come: its load reports, its permission requests (answered with
     // whether to grant), the end of its render process.
     Q_INVOKABLE void loadingChanged(const QWebEngineLoadingInfo& info);
+    // The load's progress in percent; above 0 once the server has answered the page.
+    Q_INVOKABLE void loadProgressed(int percent);
     Q_INVOKABLE bool permissionRequested(QObject* webEngineView, const QUrl& origin, int feature);
     Q_INVOKABLE void renderProcessTerminated(QObject* webEngineView, int status, int exitCode);
 
@@ -101,6 +107,7 @@ public:
     [[nodiscard]] static QString userAgent();
     [[nodiscard]] bool isRetryRunning() const;
     [[nodiscard]] bool isRefreshRunning() const;
+    [[nodiscard]] bool isWaitingForAnswer() const;
     // The last plan loaded, for tests and logs.
     [[nodiscard]] const WebLoadPlan& lastPlan() const { return m_lastPlan; }
 
@@ -124,6 +131,7 @@ private:
     void showError(const QString& message);
     void clearError();
     void onRetryTick();
+    void onNoAnswer();
     void dropPage();
 
     Services m_services;
@@ -140,6 +148,7 @@ private:
     int m_retrySeconds = kRetryCountdownSeconds;
     ClockTimer* m_retryTimer;
     ClockTimer* m_refreshTimer;
+    ClockTimer* m_answerTimer;
     WebLoadPlan m_lastPlan;
     bool m_loadedSomething = false;
     bool m_released = false;

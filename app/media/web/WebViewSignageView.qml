@@ -41,6 +41,7 @@ Rectangle {
             settings.focusOnNavigationEnabled: false
 
             onLoadingChanged: loadingInfo => page.signage.loadingChanged(loadingInfo)
+            onLoadProgressChanged: page.signage.loadProgressed(page.loadProgress)
             onFeaturePermissionRequested: (securityOrigin, feature) => page.grantFeaturePermission(
                 securityOrigin, feature, page.signage.permissionRequested(page, securityOrigin, feature))
             onRenderProcessTerminated: (terminationStatus, exitCode) => page.signage.renderProcessTerminated(

@@ -20,6 +20,7 @@ public:
     void loadUrl(const QUrl& url) override { m_calls->append(QStringLiteral("url ") + url.toString()); }
     void loadHtml(const QString& html) override { m_calls->append(QStringLiteral("html ") + html); }
     void reload() override { m_calls->append(QStringLiteral("reload")); }
+    void stop() override { m_calls->append(QStringLiteral("stop")); }
     void runScript(const QString& script) override
     {
         m_calls->append(script.isEmpty() ? QStringLiteral("empty script") : QStringLiteral("script"));
@@ -213,6 +214,53 @@ private slots:
         rig.signage.setInput(QString(), std::nullopt, 0);
         QCOMPARE(rig.calls.last(), QStringLiteral("url about:blank"));
         QVERIFY(!rig.signage.isRefreshRunning());
+    }
+
+    // What happened after the page started decides whether it is loaded again 30 s later.
+    void pageWithoutAnAnswerLoadsAgain_data()
+    {
+        QTest::addColumn<QString>("started");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("loadsAgain");
+        const QString page = QStringLiteral("http://127.0.0.1:9/a");
+        QTest::newRow("no answer at all") << page << QString() << true;
+        QTest::newRow("only the start of progress") << page << QStringLiteral("progress 0") << true;
+        QTest::newRow("aborted by the engine") << page << QStringLiteral("aborted") << true;
+        QTest::newRow("the server answered") << page << QStringLiteral("progress 20") << false;
+        QTest::newRow("finished") << page << QStringLiteral("finished") << false;
+        QTest::newRow("failed") << page << QStringLiteral("failed") << false;
+        QTest::newRow("inline HTML") << QStringLiteral("data:text/html,x") << QString() << false;
+    }
+    void pageWithoutAnAnswerLoadsAgain()
+    {
+        QFETCH(QString, started);
+        QFETCH(QString, then);
+        QFETCH(bool, loadsAgain);
+        LogCapture log;
+        Rig rig(QStringLiteral("http://127.0.0.1:9/a"));
+        rig.signage.pageStarted(QUrl(started));
+        rig.clock.advanceBy(10000);
+        if (then.startsWith(QStringLiteral("progress")))
+            rig.signage.loadProgressed(then.section(QLatin1Char(' '), 1).toInt());
+        else if (then == u"aborted")
+            rig.signage.resourceError(-3, QStringLiteral("net::ERR_ABORTED"), 1);
+        else if (then == u"finished")
+            rig.signage.pageFinished(QUrl(started));
+        else if (then == u"failed")
+            rig.signage.resourceError(-102, QStringLiteral("net::ERR_CONNECTION_REFUSED"), 1);
+        rig.clock.advanceBy(19999);
+        QVERIFY(!rig.calls.contains(QStringLiteral("stop")));
+        rig.clock.advanceBy(1);
+        // (A failed page's error view retries on its own schedule, 15 s after the failure.)
+        const QStringList again{QStringLiteral("stop"), QStringLiteral("url http://127.0.0.1:9/a")};
+        const qsizetype stop = rig.calls.indexOf(QStringLiteral("stop"));
+        QCOMPARE(stop < 0 ? QStringList() : rig.calls.mid(stop), loadsAgain ? again : QStringList());
+        QCOMPARE(log.linesContaining(QStringLiteral("[WebViewSignage] No answer from http://127.0.0.1:9/a "
+                                                    "within 30 s; loading it again"))
+                     .size(),
+                 loadsAgain ? 1 : 0);
+        // The new load waits for its own answer only once it has started.
+        QVERIFY(!rig.signage.isWaitingForAnswer());
     }
 
     void youTubeLinkLoadsTheEmbed()

@@ -158,6 +158,24 @@ private slots:
         QVERIFY(page.signage.hasError());
     }
 
+    void pageWithoutAnAnswerLoadsAgain()
+    {
+        LogCapture log;
+        const QString path = QStringLiteral("/web/silent-once.html");
+        SimulatedResponse silent = SimulatedResponse::silence();
+        silent.repeat = 1;
+        m_simulator.setRoute("GET", path, silent);
+        m_simulator.appendRoute("GET", path, SimulatedResponse::raw(200, "text/html", "<h1>late</h1>"));
+        Shown page(*this, m_simulator.url(path).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(m_simulator.requestCount(path), 1, kLoadTimeoutMs);
+        page.clock.advanceBy(WebViewSignage::kAnswerTimeoutSeconds * 1000);
+        QVERIFY(log.anyContains(QStringLiteral("[WebViewSignage] No answer from ")));
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
+        QCOMPARE(m_simulator.requestCount(path), 2);
+        QVERIFY(!page.signage.hasError());
+        m_simulator.clearRoute("GET", path);
+    }
+
     void failingSubResourceLeavesThePage()
     {
         Shown page(*this, m_simulator.url(WebTestPages::kBrokenPartsPath).toString());
