@@ -28,7 +28,8 @@ Rectangle {
             objectName: "signageWebView"
             anchors.fill: parent
             visible: !page.signage.hasError
-            profile: page.signage.profile
+            // Pages without a profile of ours run in the engine's default one (null leaves the view dead).
+            profile: page.signage.profile ?? WebEngine.defaultProfile
             backgroundColor: Theme.pageBackground
             settings.javascriptEnabled: true
             settings.javascriptCanOpenWindows: true

@@ -34,13 +34,13 @@ class tst_WebViewSignagePages : public QObject {
 
     struct Shown {
         Shown(tst_WebViewSignagePages& test, const QString& url, std::optional<QString> html = std::nullopt,
-              qint64 refresh = 0)
+              qint64 refresh = 0, bool ownProfile = true)
             : signage(url, std::move(html), refresh,
                       {.clock = clock,
                        .loadSettings = {.embedEndpoint =
                                             test.m_simulator.url(QStringLiteral("/embed/")).toString(),
                                         .hosts = kHosts},
-                       .profile = test.m_profile.get()})
+                       .profile = ownProfile ? test.m_profile.get() : nullptr})
             , shown(&signage, &WebViewSignage::pageShown)
         {
             view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -156,6 +156,13 @@ private slots:
         if (!refused)
             QCOMPARE(m_simulator.requestCount(missing), 2);
         QVERIFY(page.signage.hasError());
+    }
+
+    void pageWithoutAProfileOfOursRunsInTheDefaultOne()
+    {
+        Shown page(*this, m_simulator.url(WebTestPages::kPagePath).toString(), std::nullopt, 0, false);
+        QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 1, kLoadTimeoutMs);
+        QVERIFY(page.webView()->property("profile").value<QObject*>());
     }
 
     void pageWithoutAnAnswerLoadsAgain()
