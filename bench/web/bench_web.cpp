@@ -8,6 +8,7 @@
 #include "ManagementSimulator.h"
 #include "ManualClock.h"
 #include "WebTestPages.h"
+#include "adapters/SceneGraphChoice.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessAllocator.h"
@@ -184,6 +185,10 @@ int main(int argc, char* argv[])
     ProcessAllocator::tuneForLongPlayback();
     WebEngineViewEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
+    // The player's own choice of scene graph (VELQUOR_SCENE_GRAPH=opengl|software overrides it): how the
+    // page's frames reach the screen decides where their buffers live.
+    const SceneGraphChoice::Decision sceneGraph = SceneGraphChoice::apply();
+    std::printf("scene graph: %s\n", qPrintable(sceneGraph.reason));
     // The pages' own log lines would bury the figures.
     Log::setSink([](const QString&) {});
     const int switches = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
