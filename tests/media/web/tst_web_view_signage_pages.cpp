@@ -50,6 +50,11 @@ class tst_WebViewSignagePages : public QObject {
             view.show();
         }
         [[nodiscard]] QObject* webView() const { return signage.webEngineView(); }
+        [[nodiscard]] QColor centreColour()
+        {
+            const QImage shot = view.grabWindow();
+            return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        }
         void grab(const QString& name)
         {
             const QByteArray dir = qgetenv("VELQUOR_SCREENSHOT_DIR");
@@ -124,6 +129,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requestCount(WebTestPages::kPagePath) == 1, kLoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(page.shown.size() >= 2, kLoadTimeoutMs);
         QVERIFY(!page.signage.hasError());
+        // The page's blue gradient is on screen (a frame of the document change may still be white).
+        QTRY_VERIFY_WITH_TIMEOUT(page.centreColour().blue() > page.centreColour().red() + 60, kLoadTimeoutMs);
         page.grab(QStringLiteral("web-page.png"));
     }
 
