@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "adapters/BuildPackageInfo.h"
+#include "adapters/DecoderThreadLimit.h"
 #include "adapters/JsonFilePreferenceStore.h"
 #include "adapters/LinuxConnectivityMonitor.h"
 #include "adapters/LinuxDeviceInfo.h"
@@ -39,6 +40,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(VELQUOR_VERSION_NAME));
     // Before the first window: without a GPU the scene graph draws in software (changed regions only).
     SceneGraphChoice::apply();
+    // Before the first video: each decoder's threads hold pictures of their own.
+    DecoderThreadLimit::apply();
 
     // The platform services, in the order the application expects them registered.
     SystemClock clock;
