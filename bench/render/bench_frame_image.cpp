@@ -1,6 +1,7 @@
 // What converting one decoded video picture costs on the CPU: our planar conversion against Qt's
 // QVideoFrame::toImage (which in 6.4 goes through a graphics context of its own), per format and size.
 // Prints milliseconds per picture (median of the runs).
+#include "foundation/ProcessAllocator.h"
 #include "media/video/VideoFrameImage.h"
 
 #include <QElapsedTimer>
@@ -44,6 +45,8 @@ template <typename F> double medianMs(int runs, QVideoFrameFormat::PixelFormat f
 
 int main(int argc, char* argv[])
 {
+    // The allocator as the player sets it: every picture-sized block is mapped apart.
+    ProcessAllocator::tuneForLongPlayback();
     QGuiApplication app(argc, argv);
     const std::vector<std::pair<const char*, QVideoFrameFormat::PixelFormat>> formats = {
         {"I420", QVideoFrameFormat::Format_YUV420P}, {"NV12", QVideoFrameFormat::Format_NV12}};
@@ -51,10 +54,18 @@ int main(int argc, char* argv[])
         for (const auto& [name, format] : formats) {
             const double ours = medianMs(
                 30, format, size, [](const QVideoFrame& frame) { (void)VideoFrameImage::convert(frame); });
+            // As the video output uses it: the texture holds the picture before until the next one is made.
+            VideoFrameImage pictures;
+            QImage shown;
+            const double reusing = medianMs(30, format, size, [&](const QVideoFrame& frame) {
+                QImage next = pictures.convertReusing(frame);
+                shown = std::move(next);
+            });
             const double qt =
                 medianMs(10, format, size, [](const QVideoFrame& frame) { (void)frame.toImage(); });
-            std::printf("%s %dx%d: VideoFrameImage %.2f ms, QVideoFrame::toImage %.2f ms\n", name,
-                        size.width(), size.height(), ours, qt);
+            std::printf("%s %dx%d: VideoFrameImage %.2f ms into a new picture, %.2f ms reusing its own, "
+                        "QVideoFrame::toImage %.2f ms\n",
+                        name, size.width(), size.height(), ours, reusing, qt);
         }
     }
     return 0;

@@ -42,8 +42,9 @@ inline std::uint32_t pixel(int y, int red, int green, int blue)
 // Rows of luma with their chroma, two pixels per chroma sample; chromaStep is 1 for planar chroma and
 // 2 for interleaved (NV12). Plain integer arithmetic over a pair of pixels, which the compiler turns
 // into vector code (the file is built with -O3): a 1080p picture in a few milliseconds.
+template <int chromaStep>
 void convertPlanar(const QVideoFrame& frame, const uchar* cb, const uchar* cr, int chromaStride,
-                   int chromaStep, QImage& image)
+                   QImage& image)
 {
     const Coefficients c = coefficientsFor(frame.surfaceFormat());
     const int width = frame.width();
@@ -89,31 +90,58 @@ bool VideoFrameImage::convertsDirectly(const QVideoFrame& frame)
     }
 }
 
+namespace {
+// Converts a frame of a format convertsDirectly() accepts into `image`, which has the frame's size and
+// RGB32 and is held by nobody else. False when the frame cannot be read.
+bool convertInto(const QVideoFrame& frame, QImage& image)
+{
+    QVideoFrame mapped(frame);
+    if (!mapped.map(QVideoFrame::ReadOnly))
+        return false;
+    switch (mapped.pixelFormat()) {
+    case QVideoFrameFormat::Format_YUV420P:
+        convertPlanar<1>(mapped, mapped.bits(1), mapped.bits(2), mapped.bytesPerLine(1), image);
+        break;
+    case QVideoFrameFormat::Format_YV12:
+        convertPlanar<1>(mapped, mapped.bits(2), mapped.bits(1), mapped.bytesPerLine(1), image);
+        break;
+    case QVideoFrameFormat::Format_NV12:
+        convertPlanar<2>(mapped, mapped.bits(1), mapped.bits(1) + 1, mapped.bytesPerLine(1), image);
+        break;
+    default:
+        break;
+    }
+    mapped.unmap();
+    return true;
+}
+} // namespace
+
 QImage VideoFrameImage::convert(const QVideoFrame& frame)
 {
     if (!frame.isValid())
         return {};
     if (!convertsDirectly(frame))
         return frame.toImage();
-    QVideoFrame mapped(frame);
-    if (!mapped.map(QVideoFrame::ReadOnly))
+    QImage image(frame.width(), frame.height(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    return convertInto(frame, image) ? image : frame.toImage();
+}
+
+QImage VideoFrameImage::convertReusing(const QVideoFrame& frame)
+{
+    if (!frame.isValid())
+        return {};
+    if (!convertsDirectly(frame))
         return frame.toImage();
-    QImage image(mapped.width(), mapped.height(), QImage::Format_RGB32);
-    if (!image.isNull()) {
-        switch (mapped.pixelFormat()) {
-        case QVideoFrameFormat::Format_YUV420P:
-            convertPlanar(mapped, mapped.bits(1), mapped.bits(2), mapped.bytesPerLine(1), 1, image);
-            break;
-        case QVideoFrameFormat::Format_YV12:
-            convertPlanar(mapped, mapped.bits(2), mapped.bits(1), mapped.bytesPerLine(1), 1, image);
-            break;
-        case QVideoFrameFormat::Format_NV12:
-            convertPlanar(mapped, mapped.bits(1), mapped.bits(1) + 1, mapped.bytesPerLine(1), 2, image);
-            break;
-        default:
-            break;
-        }
-    }
-    mapped.unmap();
-    return image;
+    QImage& picture = m_pictures.at(m_next);
+    // Held elsewhere (the texture of the picture before still shows it) or of another size: a new one.
+    if (picture.size() != QSize(frame.width(), frame.height()) || !picture.isDetached())
+        picture = QImage(frame.width(), frame.height(), QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
+    if (!convertInto(frame, picture))
+        return frame.toImage();
+    m_next = (m_next + 1) % m_pictures.size();
+    return picture;
 }

@@ -101,7 +101,7 @@ QSGNode* VideoImageOutput::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData
         m_frameChanged = m_placementChanged = true;
     }
     if (m_frameChanged) {
-        const QImage image = VideoFrameImage::convert(m_pending);
+        const QImage image = m_pictures.convertReusing(m_pending);
         if (!image.isNull()) {
             std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(image));
             node->image->setTexture(texture.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/video/VideoFrameImage.h"
 #include "state/VideoFitSetting.h"
 
 #include <QQuickItem>
@@ -57,4 +58,6 @@ private:
     bool m_frameChanged = false;
     bool m_placementChanged = false;
     int m_converted = 0;
+    // Used on the scene graph's thread only, as the node is.
+    VideoFrameImage m_pictures;
 };

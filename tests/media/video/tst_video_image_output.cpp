@@ -2,6 +2,7 @@
 // that a picture handed to its sink is what the window shows (the planar formats converted by our own
 // code, others by Qt's), that only the picture about to be drawn is converted, and that an empty frame
 // empties it.
+#include "media/video/VideoFrameImage.h"
 #include "media/video/VideoImageOutput.h"
 
 #include <QQuickItem>
@@ -173,6 +174,28 @@ private slots:
         QTRY_VERIFY(m_output->convertedCount() >= 1);
         QTRY_VERIFY(near(m_window->grabWindow().pixel(100, 100), qRgb(0, 255, 0)));
         QCOMPARE(m_output->convertedCount(), 1);
+    }
+
+    // The converter writes into its own pictures again once nobody holds them, and never into one a
+    // texture still shows.
+    void picturesAreReusedOnlyWhenNobodyHoldsThem()
+    {
+        const QVideoFrame green = solidFrame(QVideoFrameFormat::Format_YUV420P, {64, 32}, 145, 54, 34, 0);
+        const QVideoFrame blue = solidFrame(QVideoFrameFormat::Format_YUV420P, {64, 32}, 41, 240, 110, 0);
+        VideoFrameImage pictures;
+        QImage shown = pictures.convertReusing(redFrame(QVideoFrameFormat::Format_YUV420P));
+        const uchar* redMemory = shown.constBits();
+        shown = pictures.convertReusing(green);
+        QVERIFY(near(shown.pixel(0, 0), qRgb(0, 255, 0)));
+        shown = pictures.convertReusing(blue);
+        QCOMPARE(shown.constBits(), redMemory);
+        QVERIFY(near(shown.pixel(0, 0), qRgb(0, 0, 255)));
+        const QImage held = shown;
+        shown = pictures.convertReusing(redFrame(QVideoFrameFormat::Format_YUV420P));
+        shown = pictures.convertReusing(green);
+        QVERIFY(shown.constBits() != held.constBits());
+        QVERIFY(near(held.pixel(0, 0), qRgb(0, 0, 255)));
+        QVERIFY(near(shown.pixel(0, 0), qRgb(0, 255, 0)));
     }
 
     void emptyFrameEmptiesTheOutput()
