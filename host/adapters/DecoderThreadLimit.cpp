@@ -1,12 +1,11 @@
 // GLib's headers name struct members "signals", which Qt defines as a keyword: they come first.
-#include <gst/gst.h>
-
 #include "adapters/DecoderThreadLimit.h"
 
 #include "foundation/Log.h"
 
 #include <atomic>
 #include <cstring>
+#include <gst/gst.h>
 
 namespace {
 constexpr char kOverrideVariable[] = "VELQUOR_DECODER_THREADS";
@@ -72,8 +71,7 @@ bool DecoderThreadLimit::install(int maxThreads)
             return false;
         }
         const guint signal = g_signal_lookup("element-added", GST_TYPE_BIN);
-        return signal != 0 &&
-               g_signal_add_emission_hook(signal, 0, onElementAdded, nullptr, nullptr) != 0;
+        return signal != 0 && g_signal_add_emission_hook(signal, 0, onElementAdded, nullptr, nullptr) != 0;
     }();
     return installed;
 }

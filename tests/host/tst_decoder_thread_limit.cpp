@@ -1,10 +1,9 @@
 // The decoders' thread limit: the rule for the environment's value, and the limit on decoders as
 // GStreamer makes them, alone and inside a decoding bin that picks its decoder on its own thread.
-#include <gst/gst.h>
-
 #include "adapters/DecoderThreadLimit.h"
 
 #include <QTest>
+#include <gst/gst.h>
 
 namespace {
 
@@ -38,10 +37,13 @@ private slots:
         QTest::addColumn<int>("maxThreads");
         QTest::addColumn<QString>("reasonPart");
         QTest::newRow("none") << QString() << 4 << QStringLiteral("at most 4 per video");
-        QTest::newRow("two") << QStringLiteral("2") << 2 << QStringLiteral("asked for by VELQUOR_DECODER_THREADS");
+        QTest::newRow("two") << QStringLiteral("2") << 2
+                             << QStringLiteral("asked for by VELQUOR_DECODER_THREADS");
         QTest::newRow("blanks around") << QStringLiteral(" 8 ") << 8 << QStringLiteral("at most 8");
-        QTest::newRow("zero leaves it to the decoders") << QStringLiteral("0") << 0 << QStringLiteral("left to");
-        QTest::newRow("negative is ignored") << QStringLiteral("-1") << 4 << QStringLiteral("-1 is not a number");
+        QTest::newRow("zero leaves it to the decoders")
+            << QStringLiteral("0") << 0 << QStringLiteral("left to");
+        QTest::newRow("negative is ignored")
+            << QStringLiteral("-1") << 4 << QStringLiteral("-1 is not a number");
         QTest::newRow("too many is ignored") << QStringLiteral("65") << 4 << QStringLiteral("65 is not");
         QTest::newRow("words are ignored") << QStringLiteral("many") << 4 << QStringLiteral("many is not");
     }
@@ -76,9 +78,10 @@ private slots:
     {
         DecoderThreadLimit::install(2);
         GError* error = nullptr;
-        GstElement* pipeline = gst_parse_launch(
-            "videotestsrc num-buffers=5 ! video/x-raw,width=320,height=240 ! avenc_mpeg4 ! decodebin ! fakesink",
-            &error);
+        GstElement* pipeline =
+            gst_parse_launch("videotestsrc num-buffers=5 ! video/x-raw,width=320,height=240 ! avenc_mpeg4 ! "
+                             "decodebin ! fakesink",
+                             &error);
         if (!pipeline) {
             const QByteArray message = error ? error->message : "no pipeline";
             g_clear_error(&error);
@@ -96,7 +99,8 @@ private slots:
         while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
             auto* element = GST_ELEMENT(g_value_get_object(&item));
             GstElementFactory* factory = gst_element_get_factory(element);
-            if (factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "avdec_mpeg4"))
+            if (factory &&
+                g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "avdec_mpeg4"))
                 decoderThreads = maxThreadsOf(element);
             g_value_reset(&item);
         }
