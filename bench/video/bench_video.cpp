@@ -22,6 +22,7 @@
 //   cpu          one 1080p clip looping for --seconds: CPU share of one core and frames presented
 
 #include "FakePreferenceStore.h"
+#include "adapters/DecoderThreadLimit.h"
 #include "adapters/SystemClock.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
@@ -736,6 +737,8 @@ int main(int argc, char* argv[])
     if (tuneAllocator)
         ProcessAllocator::tuneForLongPlayback();
     QGuiApplication app(argc, argv);
+    // The player's limit on each decoder's threads (VELQUOR_DECODER_THREADS overrides it).
+    DecoderThreadLimit::apply();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("media"), QStringLiteral("Directory from make-test-videos.sh"),

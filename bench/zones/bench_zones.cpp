@@ -10,6 +10,7 @@
 //
 // Run it through bench/zones/run.sh, which makes the clips and gives it a display and a sound sink.
 #include "FakePreferenceStore.h"
+#include "adapters/DecoderThreadLimit.h"
 #include "adapters/SceneGraphChoice.h"
 #include "adapters/SystemClock.h"
 #include "cache/CacheFileName.h"
@@ -388,6 +389,8 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     // The player's own choice of scene graph (VELQUOR_SCENE_GRAPH=opengl|software overrides it).
     const SceneGraphChoice::Decision sceneGraph = SceneGraphChoice::apply();
+    // And its limit on each decoder's threads (VELQUOR_DECODER_THREADS overrides it).
+    DecoderThreadLimit::apply();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("media"), QStringLiteral("Directory holding zone-720p-1.mp4 .. -4.mp4"),
