@@ -1,4 +1,3 @@
-// GLib's headers name struct members "signals", which Qt defines as a keyword: they come first.
 #include "adapters/DecoderThreadLimit.h"
 
 #include "foundation/Log.h"

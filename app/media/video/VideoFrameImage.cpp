@@ -118,14 +118,8 @@ bool convertInto(const QVideoFrame& frame, QImage& image)
 
 QImage VideoFrameImage::convert(const QVideoFrame& frame)
 {
-    if (!frame.isValid())
-        return {};
-    if (!convertsDirectly(frame))
-        return frame.toImage();
-    QImage image(frame.width(), frame.height(), QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    return convertInto(frame, image) ? image : frame.toImage();
+    // A converter of its own for the one picture: it goes with it.
+    return VideoFrameImage().convertReusing(frame);
 }
 
 QImage VideoFrameImage::convertReusing(const QVideoFrame& frame)
