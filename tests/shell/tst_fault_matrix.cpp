@@ -235,7 +235,11 @@ public:
                 if (!fetchInto(warm, cdnUrl(name), name != u"v1"))
                     return fail(QStringLiteral("could not cache ") + name + u'\n' + log.lines().join(u'\n'));
             }
-            StoredConfiguration stored([&warm] { return warm.directory(); });
+            // Stored for this server and this pairing, as the player itself records it.
+            StoredConfiguration stored([&warm] { return warm.directory(); },
+                                       [this] {
+                                           return StoredConfiguration::Owner{api.baseUrlText(), kToken};
+                                       });
             if (!stored.save(m_configurationA))
                 return fail(QStringLiteral("the stored configuration was not written"));
             m_cacheFolder = warm.directory();
