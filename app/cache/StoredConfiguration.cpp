@@ -118,6 +118,17 @@ bool StoredConfiguration::save(const Json& configuration)
     return m_written;
 }
 
+bool StoredConfiguration::saveAgain()
+{
+    const QString path = filePath();
+    if (!m_kept || path.isEmpty() || m_keptFor.deviceToken.isEmpty() || currentOwner() != m_keptFor)
+        return false;
+    if (m_written && QFile::exists(path))
+        return true;
+    m_written = write(path, *m_kept, m_keptFor);
+    return m_written;
+}
+
 bool StoredConfiguration::write(const QString& path, const Json& configuration, const Owner& owner)
 {
     const QByteArray salt = randomSalt();

@@ -36,6 +36,10 @@ public:
     // Keeps `configuration` for the current owner and writes it unless the file holds it already; false
     // when it could not be written or there is no token.
     bool save(const nlohmann::ordered_json& configuration);
+    // Writes the configuration last saved or loaded once more when its file has gone (the cache folder
+    // was emptied), as long as the owner it was kept for is still the owner; false when nothing was
+    // written back.
+    bool saveAgain();
     // Forgets the kept configuration and deletes the file.
     void clear();
 
@@ -53,7 +57,7 @@ private:
     std::function<QString()> m_directory;
     std::function<Owner()> m_owner;
     // What was last saved or loaded, kept as a value: comparing it costs a fraction of writing the text
-    // out again.
+    // out again, and it is what goes back when the file was deleted under it.
     std::optional<nlohmann::ordered_json> m_kept;
     Owner m_keptFor;
     // The file holds m_kept, recorded for m_keptFor.

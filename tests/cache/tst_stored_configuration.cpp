@@ -43,6 +43,11 @@ StoredConfiguration storeIn(const QTemporaryDir& dir, const Owner& owner = kOwne
     return StoredConfiguration([path = dir.path()] { return path; }, [owner] { return owner; });
 }
 
+StoredConfiguration storeIn(const QTemporaryDir& dir, const Owner* owner)
+{
+    return StoredConfiguration([path = dir.path()] { return path; }, [owner] { return *owner; });
+}
+
 } // namespace
 
 class TestStoredConfiguration : public QObject {
@@ -246,6 +251,50 @@ private slots:
             QCryptographicHash::hash(kOwner.deviceToken.toUtf8(), QCryptographicHash::Sha256).toHex()));
         QVERIFY(!bytes.contains(
             QCryptographicHash::hash(kOwner.deviceToken.toUtf8(), QCryptographicHash::Md5).toHex()));
+    }
+
+    // After the cache folder was emptied, the copy goes back, but only one still kept for the owner.
+    void savedAgainOnlyForItsOwner_data()
+    {
+        QTest::addColumn<bool>("fromLoad");
+        QTest::addColumn<bool>("forgotten");
+        QTest::addColumn<bool>("ownerChanged");
+        QTest::addColumn<bool>("writtenBack");
+
+        QTest::newRow("saved, then the folder emptied") << false << false << false << true;
+        QTest::newRow("loaded at the start, then the folder emptied") << true << false << false << true;
+        QTest::newRow("forgotten (unpaired), then the folder emptied") << false << true << false << false;
+        QTest::newRow("the token changed since") << false << false << true << false;
+    }
+
+    void savedAgainOnlyForItsOwner()
+    {
+        QFETCH(bool, fromLoad);
+        QFETCH(bool, forgotten);
+        QFETCH(bool, ownerChanged);
+        QFETCH(bool, writtenBack);
+
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(StoredConfiguration::kFileName);
+        const Json configuration = {{"screen", {{"revision", 7}}}, {"playlist", {{"id", 3}}}};
+        Owner owner = kOwner;
+        StoredConfiguration store = storeIn(dir, &owner);
+        if (fromLoad) {
+            QVERIFY(storeIn(dir).save(configuration));
+            QVERIFY(store.load());
+        } else {
+            QVERIFY(store.save(configuration));
+        }
+        if (forgotten)
+            store.clear();
+        QVERIFY(!QFile::exists(path) || QFile::remove(path));
+        if (ownerChanged)
+            owner.deviceToken = QStringLiteral("device-token-of-pairing-2");
+
+        QCOMPARE(store.saveAgain(), writtenBack);
+        QCOMPARE(QFile::exists(path), writtenBack);
+        if (writtenBack)
+            QCOMPARE(storeIn(dir).load()->dump(), configuration.dump());
     }
 };
 

@@ -1,10 +1,10 @@
 // The offline start across what a technician does to a display: the last configuration on screen is
 // kept beside the cache so that a restart without the server plays it at once. It must belong to the
 // server and the pairing on the display now: an unpairing, a new pairing or another server address must
-// never bring back the old one, emergency siren and all. Each case runs the player as the process does:
-// start-up, the screen factory's screens, the real media cache and stored copy in a profile of the
-// test's own, and simulators on loopback; a restart is a new run over the same stored preferences,
-// credentials and data folder.
+// never bring back the old one, emergency siren and all. And it must survive the settings panel's cache
+// clearing. Each case runs the player as the process does: start-up, the screen factory's screens, the
+// real media cache and stored copy in a profile of the test's own, and simulators on loopback; a
+// restart is a new run over the same stored preferences, credentials and data folder.
 #include "EventLoopIdle.h"
 #include "FakePlatform.h"
 #include "ManagementSimulator.h"
@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using Json = nlohmann::ordered_json;
@@ -153,9 +154,29 @@ struct DisplayBox {
         }
         return true;
     }
+    // Lets the cache's downloads run until `done`: real time for the transfers, the clock for the
+    // pauses between them.
+    [[nodiscard]] bool downloadUntil(const std::function<bool()>& done)
+    {
+        MediaCache& cache = run->context.mediaCache();
+        for (int step = 0; step < 200 && !done(); ++step) {
+            (void)QTest::qWaitFor([&] { return done() || !cache.isWorkerRunning() || cache.isPausing(); },
+                                  5000);
+            platform.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+        }
+        return done();
+    }
     [[nodiscard]] QString storedFile() const
     {
         return run->context.mediaCache().directory() + u'/' + StoredConfiguration::kFileName;
+    }
+    [[nodiscard]] bool picturesCached() const
+    {
+        MediaCache& cache = run->context.mediaCache();
+        return cache.isCached(run->context.api().currentServerBaseUrl() + QStringLiteral("/media/p1.png"),
+                              true) &&
+               cache.isCached(run->context.api().currentServerBaseUrl() + QStringLiteral("/media/p2.png"),
+                              true);
     }
     [[nodiscard]] bool sirenSounds() const
     {
@@ -338,6 +359,34 @@ private slots:
         QVERIFY(display.run->player());
         QCOMPARE(display.run->player()->showsContent(), played);
         QCOMPARE(display.waitsForTheServer(), !played);
+    }
+
+    // "تنظيف" empties the cache under the configuration on screen: its stored copy and its files come
+    // back at once, so a restart without the network still plays it.
+    void clearedCacheKeepsTheOfflineStart()
+    {
+        DisplayBox display(false);
+        QVERIFY(display.playing());
+        QVERIFY(display.downloadUntil([&display] { return display.picturesCached(); }));
+        SettingsPanel* panel = display.openSettings();
+        QVERIFY(panel);
+        display.first.clearRequests();
+
+        panel->clearCache();
+        QTRY_VERIFY(!panel->isClearing());
+        QVERIFY2(QFile::exists(display.storedFile()),
+                 "the stored configuration is gone until the next revision");
+        QVERIFY(display.run->context.mediaCache().isWorkerRunning());
+        QVERIFY2(display.downloadUntil([&display] { return display.picturesCached(); }),
+                 "the playlist's files are not fetched again");
+        QCOMPARE(display.first.requestCount(QStringLiteral("/media/p2.png")), 1);
+
+        display.first.stop();
+        QVERIFY(display.restart());
+        QVERIFY(display.run->player());
+        QVERIFY2(display.run->player()->showsContent(),
+                 "a restart without the network shows the waiting view");
+        QVERIFY(display.picturesCached());
     }
 };
 
