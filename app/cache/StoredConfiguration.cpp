@@ -17,9 +17,9 @@ const QString kTag = QStringLiteral("MediaCache V2");
 // Far above any real configuration; a larger file is not ours to parse.
 constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
 constexpr int kSaltBytes = 16;
-// The members of the file: the owner's record and the server's configuration object as it came.
-constexpr const char* kStoredFor = "stored_for";
-constexpr const char* kConfiguration = "configuration";
+// The owner's record rides in the configuration object itself, as its last member: the file stays the
+// server's object, so a build that knows no record (the one an update rolls back to) still plays it.
+constexpr const char* kStoredFor = "player_stored_for";
 
 QByteArray randomSalt()
 {
@@ -86,15 +86,13 @@ std::optional<Json> StoredConfiguration::load()
     const auto record = stored.find(kStoredFor);
     const bool recorded = record != stored.end();
     if (recorded) {
-        auto configuration = stored.find(kConfiguration);
-        if (!recordedFor(*record, owner) || configuration == stored.end() || !configuration->is_object()) {
+        if (!recordedFor(*record, owner)) {
             Log::write(kTag,
                        QStringLiteral("Stored configuration is another server's or pairing's, deleted"));
             clear();
             return std::nullopt;
         }
-        Json taken = std::move(*configuration);
-        stored = std::move(taken);
+        stored.erase(record);
     }
     m_kept = stored;
     m_keptFor = owner;
@@ -135,9 +133,11 @@ bool StoredConfiguration::write(const QString& path, const Json& configuration, 
     const Json record = {{"server", owner.serverBaseUrl.toStdString()},
                          {"salt", salt.toHex().toStdString()},
                          {"pairing", pairingDigest(salt, owner.deviceToken).toHex().toStdString()}};
-    // Written out piece by piece: wrapping the configuration in a new object would copy all of it.
-    const std::string text = std::string("{\"") + kStoredFor + "\":" + record.dump() + ",\"" +
-                             kConfiguration + "\":" + configuration.dump() + '}';
+    // Appended to the configuration's text: putting the record into a copy of the object would copy all of
+    // it.
+    std::string text = configuration.is_object() ? configuration.dump() : std::string("{}");
+    text.pop_back();
+    text += std::string(text.size() > 1 ? "," : "") + '"' + kStoredFor + "\":" + record.dump() + '}';
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {

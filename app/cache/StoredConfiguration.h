@@ -11,7 +11,8 @@
 // atomically, so a power cut leaves either the old copy or the new one.
 //
 // A copy belongs to the server and the pairing it came from. The file records the server address and a
-// salted digest of the device token (never the token itself), and a copy recorded for another server or
+// salted digest of the device token (never the token itself) in one member of its own beside the server's
+// members, so the file stays a configuration an earlier build can play; a copy recorded for another server or
 // another pairing is deleted instead of played, whoever forgot to delete it before. A file without that
 // record was written by an earlier build, which kept it only while paired and replaced it with every
 // answer of its server: it is played as the current pairing's, and recorded as such at the next save.

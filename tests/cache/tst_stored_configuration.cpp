@@ -213,7 +213,7 @@ private slots:
         QFETCH(QByteArray, record);
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath(StoredConfiguration::kFileName);
-        QVERIFY(writeAll(path, "{\"stored_for\":" + record + ",\"configuration\":{\"screen\":{}}}"));
+        QVERIFY(writeAll(path, "{\"screen\":{},\"player_stored_for\":" + record + "}"));
         QVERIFY(!storeIn(dir).load());
         QVERIFY(!QFile::exists(path));
     }
@@ -233,8 +233,25 @@ private slots:
         const ino_t before = inode(path);
         QVERIFY(store.save(configuration));
         QVERIFY(inode(path) != before);
-        QVERIFY(readAll(path).contains("\"stored_for\""));
+        QVERIFY(readAll(path).contains("\"player_stored_for\""));
         QVERIFY(!storeIn(dir, Owner{kOwner.serverBaseUrl, QStringLiteral("another")}).load());
+    }
+
+    // An update that does not come up is rolled back to the build before, which knows no owner's record:
+    // the file must stay the server's configuration, with the record as one member more beside its own.
+    void theFileStaysTheConfigurationItself()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(StoredConfiguration::kFileName);
+        const Json configuration = {{"screen", {{"revision", 4}}}, {"playlist", {{"id", 2}}}};
+        QVERIFY(storeIn(dir).save(configuration));
+
+        Json onDisk = Json::parse(readAll(path).toStdString());
+        QVERIFY(onDisk.is_object());
+        QCOMPARE(onDisk.size(), configuration.size() + 1);
+        QVERIFY(onDisk.contains("player_stored_for"));
+        onDisk.erase("player_stored_for");
+        QCOMPARE(onDisk.dump(), configuration.dump());
     }
 
     // The file sits with the media, outside the owner-only credential store: the token must not be in
