@@ -260,6 +260,16 @@ void PlayerScreen::precache(const ScreenConfig& config)
         m_services.precachePlaylist(config.playlist()->items());
 }
 
+void PlayerScreen::restoreOfflineCopy()
+{
+    if (!isShown() || !m_config)
+        return;
+    // Only a copy still kept goes back: one forgotten with the pairing or the server stays forgotten.
+    if (m_services.storedConfiguration)
+        m_services.storedConfiguration->saveAgain();
+    precache(*m_config);
+}
+
 void PlayerScreen::handleDeviceRemoved()
 {
     // What plays on goes on playing under the dialog; a restart no longer shows it.

@@ -120,6 +120,11 @@ public:
 
     Q_INVOKABLE void advancePlaylist();
 
+    // The cache was emptied under the configuration on screen: what the next start without a server
+    // needs comes back at once, the stored copy and the playlist's files, instead of at the next
+    // revision.
+    void restoreOfflineCopy();
+
     // Opens the server-silence dialog unless one is open or the screen is gone.
     void openServerSilenceDialog(const std::optional<QString>& message);
     // Stop sync, cancel timers, clear cached media and the token, then the server address page.

@@ -309,6 +309,7 @@ void SettingsPanel::clearCache()
         } catch (const std::exception&) {
             // What could not be deleted stays; the panel has nothing to say about it.
         }
+        emit cacheCleared();
         if (!isShown())
             return;
         m_clearing = false;

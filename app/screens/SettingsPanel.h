@@ -138,6 +138,9 @@ signals:
     void orientationChanged();
     void updateRowChanged();
     void clearingChanged();
+    // The cache clearing ran (a clearing cut short has removed files too), also when the panel closed
+    // meanwhile.
+    void cacheCleared();
 
 private:
     void loadFacts();

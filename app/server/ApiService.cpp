@@ -71,8 +71,11 @@ void ApiService::saveServerBaseUrl(const QString& typed)
     QString address = normalizedAddress(typed);
     if (!address.startsWith(u"http://") && !address.startsWith(u"https://"))
         address.prepend(u"https://");
+    const bool changed = address != m_currentBaseUrl;
     m_currentBaseUrl = address;
     m_preferences.setValue(PreferenceKeys::serverBaseUrl, address);
+    if (changed)
+        emit serverBaseUrlChanged();
 }
 
 void ApiService::resetConnectionPool()

@@ -44,7 +44,8 @@ public:
     // The stored address (trimmed, without trailing "/"), or the default; a stored legacy host is
     // replaced by the default and written back.
     QString loadServerBaseUrl();
-    // Stores the typed address, with "https://" added when it has no scheme.
+    // Stores the typed address, with "https://" added when it has no scheme; serverBaseUrlChanged when
+    // it is another address than the one in use.
     void saveServerBaseUrl(const QString& typed);
     [[nodiscard]] QString currentServerBaseUrl() const { return m_currentBaseUrl; }
 
@@ -67,6 +68,8 @@ public:
 
 signals:
     void connectionPoolReset();
+    // The operator stored another server address; the next request goes there.
+    void serverBaseUrlChanged();
 
 private:
     [[nodiscard]] ApiRequest* start(const QString& method, const QString& path, const QUrlQuery& query,

@@ -43,10 +43,22 @@ AppContext::AppContext(const PlatformServices& platform)
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
     m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock);
-    m_storedConfiguration = std::make_unique<StoredConfiguration>([this] {
-        m_mediaCache->ensureReady();
-        return m_mediaCache->directory();
-    });
+    // The stored configuration is the current server's and pairing's. The token is in memory whenever a
+    // player runs: start-up reads it before the first screen, pairing stores it before the player.
+    m_storedConfiguration = std::make_unique<StoredConfiguration>(
+        [this] {
+            m_mediaCache->ensureReady();
+            return m_mediaCache->directory();
+        },
+        [this] {
+            return StoredConfiguration::Owner{m_api ? m_api->currentServerBaseUrl() : QString(),
+                                              m_tokens->cachedToken()};
+        });
+    // A new pairing or an unpairing (from the settings, starting over, or whatever clears the token)
+    // ends the old pairing's copy; a restart must not play it for the next one.
+    const auto forget = [this] { m_storedConfiguration->clear(); };
+    QObject::connect(m_tokens.get(), &DeviceTokenStore::tokenStored, m_tokens.get(), forget);
+    QObject::connect(m_tokens.get(), &DeviceTokenStore::tokenCleared, m_tokens.get(), forget);
     if (!platform.video)
         m_ownVideoPlayers = std::make_unique<MediaVideoPlayerFactory>(*platform.clock);
     m_videoPlayers = platform.video ? platform.video : m_ownVideoPlayers.get();
@@ -81,6 +93,9 @@ void AppContext::createApi()
 {
     m_api = std::make_unique<ApiService>(*m_platform.preferences, *m_tokens, *m_identity,
                                          *m_platform.packageInfo, *m_platform.clock);
+    // Another server does not know what the old one scheduled.
+    QObject::connect(m_api.get(), &ApiService::serverBaseUrlChanged, m_api.get(),
+                     [this] { m_storedConfiguration->clear(); });
 }
 
 void AppContext::setErrorContainment(std::unique_ptr<ErrorContainment> errors)

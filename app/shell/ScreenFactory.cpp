@@ -28,6 +28,9 @@
 #include "state/DeviceFactsCollector.h"
 #include "state/DeviceIdentity.h"
 
+#include <QPointer>
+#include <memory>
+
 ScreenFactory::ScreenFactory(AppContext& context, PageStack& pages, AppSnackBar& snackBar)
     : m_context(context)
     , m_pages(pages)
@@ -99,10 +102,16 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     sync->setOtaCommandHandler(&m_context.updates());
     services.updates = &m_context.updates();
 
+    // The player's own panel: a cache cleared there is refilled by the player with what it shows. Known
+    // once the player is built, and only while it lives.
+    auto player = std::make_shared<QPointer<PlayerScreen>>();
     PlayerScreen::Navigation navigation;
     navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
-    navigation.createSettingsPanel = [this](std::function<void()> leaveToPairing) -> Dialog* {
-        return createSettingsPanel(std::move(leaveToPairing));
+    navigation.createSettingsPanel = [this, player](std::function<void()> leaveToPairing) -> Dialog* {
+        SettingsPanel* panel = createSettingsPanel(std::move(leaveToPairing));
+        if (PlayerScreen* screen = player->data())
+            QObject::connect(panel, &SettingsPanel::cacheCleared, screen, &PlayerScreen::restoreOfflineCopy);
+        return panel;
     };
     navigation.createServerSilenceDialog = [](std::optional<QString> message) -> Dialog* {
         return new ServerSilenceDialog(std::move(message));
@@ -110,7 +119,9 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     navigation.createServerAddressPage = [this]() -> Screen* { return createServerAddressPage(false); };
     navigation.createPairingScreen = [this]() -> Screen* { return createPairingScreen(); };
 
-    return new PlayerScreen(std::move(services), std::move(navigation), createItemViewFactory());
+    auto* screen = new PlayerScreen(std::move(services), std::move(navigation), createItemViewFactory());
+    *player = screen;
+    return screen;
 }
 
 SettingsPanel* ScreenFactory::createSettingsPanel(std::function<void()> leaveToPairing)

@@ -79,6 +79,7 @@ void DeviceTokenStore::storeDeviceToken(const QString& token, std::function<void
 {
     ++m_generation;
     remember(token);
+    emit tokenStored();
     // A failed write is not reported: the token then lasts for this run only.
     m_secureStore.write(PreferenceKeys::deviceToken, token, this, [done = std::move(done)](bool) {
         if (done)

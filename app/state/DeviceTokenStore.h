@@ -33,6 +33,8 @@ public:
     void clearDeviceToken(std::function<void()> done = {});
 
 signals:
+    // A new token (a new pairing) is in memory and on its way to the store.
+    void tokenStored();
     void tokenCleared();
 
 private:

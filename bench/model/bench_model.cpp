@@ -187,7 +187,12 @@ int main(int argc, char** argv)
     const std::array<QByteArray, 2> revisions = {answerBytes(configurationText(49), 49),
                                                  answerBytes(configurationText(50), 50)};
     QTemporaryDir directory;
-    StoredConfiguration stored([&directory] { return directory.path(); });
+    StoredConfiguration stored([&directory] { return directory.path(); },
+                               [] {
+                                   return StoredConfiguration::Owner{
+                                       QStringLiteral("https://signage.example.com"),
+                                       QStringLiteral("bench-device-token")};
+                               });
     std::optional<ScreenConfig> adopted = shown;
     int sameCount = 0;
     stored.save(json);

@@ -71,7 +71,11 @@ struct PlayerHarness {
     bool failStorageClear = false;
     // The last configuration on screen, in a folder of this harness's own.
     QTemporaryDir storeDir;
-    StoredConfiguration stored{[this] { return storeDir.path(); }};
+    StoredConfiguration stored{[this] { return storeDir.path(); },
+                               [this] {
+                                   return StoredConfiguration::Owner{context.api().currentServerBaseUrl(),
+                                                                     context.tokens().cachedToken()};
+                               }};
     QPointer<PlayerScreen> player;
 
     PlayerHarness(const PlayerHarness&) = delete;
@@ -102,6 +106,12 @@ struct PlayerHarness {
             simulator.setConfiguration(*configuration, revision);
         context.createApi();
         context.api().loadServerBaseUrl();
+        // As start-up does before the first screen: a player starts with the token in memory.
+        bool tokenRead = false;
+        context.tokens().readDeviceToken(&context.tokens(),
+                                         [&tokenRead](const QString&) { tokenRead = true; });
+        if (!QTest::qWaitFor([&tokenRead] { return tokenRead; }, 5000))
+            qFatal("the token was not read");
         player = createPlayer();
     }
 

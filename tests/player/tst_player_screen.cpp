@@ -11,6 +11,8 @@
 #include "server/DeviceSyncService.h"
 #include "state/VideoFitSetting.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -538,6 +540,48 @@ private slots:
         QVERIFY(!h.stored.load());
     }
 
+    // The cache was emptied under the screen (the settings panel's "تنظيف"): the stored copy and the
+    // playlist's files come back at once, but a copy forgotten with the device stays forgotten.
+    void cacheClearedUnderTheScreen_data()
+    {
+        QTest::addColumn<bool>("fromStore");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("storedAgain");
+        QTest::newRow("the server's configuration on screen") << false << false << true;
+        QTest::newRow("the stored copy on screen, the server silent") << true << false << true;
+        QTest::newRow("the server no longer knows the device") << false << true << false;
+    }
+
+    void cacheClearedUnderTheScreen()
+    {
+        QFETCH(bool, fromStore);
+        QFETCH(bool, removed);
+        QFETCH(bool, storedAgain);
+        PlayerHarness h(picturePlaylist({10, 10}));
+        if (fromStore) {
+            QVERIFY(h.stored.save(picturePlaylist({10, 10})));
+            h.simulator.stop();
+        }
+        QVERIFY(h.show());
+        QVERIFY(h.screen().showsContent());
+        if (removed) {
+            h.simulator.setIssuedToken(QStringLiteral("revoked"));
+            QVERIFY(h.advance(5000));
+            QVERIFY(h.openSilenceDialog());
+        }
+        const QString file = QDir(h.storeDir.path()).filePath(StoredConfiguration::kFileName);
+        QVERIFY(!QFile::exists(file) || QFile::remove(file));
+        h.precachedSizes.clear();
+
+        h.screen().restoreOfflineCopy();
+        QCOMPARE(QFile::exists(file), storedAgain);
+        if (storedAgain)
+            QCOMPARE(h.stored.load(), std::optional<Json>(picturePlaylist({10, 10})));
+        QCOMPARE(h.precachedSizes, QList<int>{2});
+        QCOMPARE(h.screen().currentIndex(), 0); // the item on screen runs on
+        QVERIFY(h.screen().sequencer()->isItemTimerActive());
+    }
+
     // --- Settings entry, taps and keys
 
     void settingsButtonHidesAfterEightSeconds()
@@ -646,8 +690,8 @@ private slots:
             for (const QString& position : {u"bottom"_s, u"top"_s, u"middle"_s}) {
                 for (const QString& text : {u"خبر عاجل"_s, u"   "_s}) {
                     const bool lifts = enabled && position == u"bottom" && !text.trimmed().isEmpty();
-                    QTest::addRow("%s %s ticker, %s text", enabled ? "enabled" : "disabled", qPrintable(position),
-                                  text.trimmed().isEmpty() ? "blank" : "real")
+                    QTest::addRow("%s %s ticker, %s text", enabled ? "enabled" : "disabled",
+                                  qPrintable(position), text.trimmed().isEmpty() ? "blank" : "real")
                         << enabled << position << text << (lifts ? 14.0 + 30 + 24 : 14.0);
                 }
             }

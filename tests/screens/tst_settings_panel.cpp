@@ -438,6 +438,7 @@ private slots:
         h.failClear = fail;
         SettingsPanel* panel = h.openLoaded();
         QPointer<SettingsPanel> guard(panel);
+        QSignalSpy cleared(panel, &SettingsPanel::cacheCleared);
         panel->clearCache();
         QVERIFY(panel->isClearing());
         QCOMPARE(panel->clearButtonText(), QStringLiteral("جاري..."));
@@ -445,6 +446,9 @@ private slots:
         if (closeFirst)
             panel->closePanel();
         QTRY_COMPARE(h.cacheClears, 1);
+        // Whoever refills the cache hears of it in every case: files went even when the clear failed
+        // half-way or nobody looks at the panel any more.
+        QCOMPARE(cleared.count(), 1);
         QTest::qWait(0);
         QCOMPARE(h.shownMessage(), message);
         if (!closeFirst) {

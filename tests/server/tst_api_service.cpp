@@ -105,6 +105,30 @@ private slots:
         QCOMPARE(h.platform.preferences.value(PreferenceKeys::serverBaseUrl)->toString(), stored);
     }
 
+    // What is kept for one server (the stored configuration) goes when the operator saves another
+    // address, not when the same one is saved again in another spelling.
+    void onlyAnotherAddressCountsAsAChange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("the same address again") << "https://x.example" << false;
+        QTest::newRow("with a trailing slash and blanks") << " https://x.example/ " << false;
+        QTest::newRow("without the scheme it is given") << "x.example" << false;
+        QTest::newRow("plain http") << "http://x.example" << true;
+        QTest::newRow("another port") << "https://x.example:8443" << true;
+        QTest::newRow("another host") << "https://y.example" << true;
+    }
+    void onlyAnotherAddressCountsAsAChange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, changed);
+        ApiHarness h;
+        h.api.saveServerBaseUrl(QStringLiteral("https://x.example"));
+        QSignalSpy changes(&h.api, &ApiService::serverBaseUrlChanged);
+        h.api.saveServerBaseUrl(typed);
+        QCOMPARE(changes.count(), changed ? 1 : 0);
+    }
+
     void requestsGoBelowTheStoredAddress()
     {
         ApiHarness h;

@@ -235,9 +235,6 @@ public:
                 if (!fetchInto(warm, cdnUrl(name), name != u"v1"))
                     return fail(QStringLiteral("could not cache ") + name + u'\n' + log.lines().join(u'\n'));
             }
-            StoredConfiguration stored([&warm] { return warm.directory(); });
-            if (!stored.save(m_configurationA))
-                return fail(QStringLiteral("the stored configuration was not written"));
             m_cacheFolder = warm.directory();
             for (const QString& name : {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("v1")})
                 m_cachedBefore.insert(name, *warm.findCachedFile(cdnUrl(name), name != u"v1"));
@@ -248,6 +245,14 @@ public:
         api.setConfiguration(configurationB(), 2);
         m_serverAddress = api.baseUrlText();
         applyFault();
+        // Stored for the server address the display uses (a row may point it at a dead or stalled
+        // server) and for this pairing, as the player itself records it.
+        StoredConfiguration stored([this] { return m_cacheFolder; },
+                                   [this] {
+                                       return StoredConfiguration::Owner{m_serverAddress, kToken};
+                                   });
+        if (!stored.save(m_configurationA))
+            return fail(QStringLiteral("the stored configuration was not written"));
 
         {
             JsonFilePreferenceStore preferences(m_configDir + QStringLiteral("/preferences.json"));

@@ -103,7 +103,8 @@ class TestPlayerCrashSafety : public QObject {
         }
         if (QFileInfo::exists(folder.filePath(StoredConfiguration::kFileName))) {
             const QString dir = cacheFolder();
-            if (!StoredConfiguration([dir] { return dir; }).load())
+            const StoredConfiguration::Owner owner{m_server.baseUrlText(), m_server.issuedToken()};
+            if (!StoredConfiguration([dir] { return dir; }, [owner] { return owner; }).load())
                 problems << QStringLiteral("the stored configuration does not load");
         }
         disk.problem = problems.join(QStringLiteral("; "));
