@@ -100,7 +100,9 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     services.updates = &m_context.updates();
 
     PlayerScreen::Navigation navigation;
-    navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
+    navigation.createPinLockDialog = [this]() -> Dialog* {
+        return new PinLockDialog(m_context.pins(), m_context.pinAttempts());
+    };
     navigation.createSettingsPanel = [this](std::function<void()> leaveToPairing) -> Dialog* {
         return createSettingsPanel(std::move(leaveToPairing));
     };
@@ -133,7 +135,9 @@ SettingsPanel* ScreenFactory::createSettingsPanel(std::function<void()> leaveToP
     services.collectFacts = [collector] { return collector->collectDeviceInfo(); };
 
     SettingsPanel::Navigation navigation;
-    navigation.createChangePinDialog = [this]() -> Dialog* { return new ChangePinDialog(m_context.pins()); };
+    navigation.createChangePinDialog = [this]() -> Dialog* {
+        return new ChangePinDialog(m_context.pins(), m_context.pinAttempts());
+    };
     navigation.createServerAddressPage = [this]() -> Screen* { return createServerAddressPage(true); };
     navigation.createUpdateDialog = [this](const UpdateInfo& release) { return createUpdateDialog(release); };
     return new SettingsPanel(std::move(services), std::move(navigation), std::move(leaveToPairing));

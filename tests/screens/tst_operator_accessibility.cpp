@@ -14,6 +14,7 @@
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
 #include "shell/ScreenFactory.h"
+#include "state/PinAttemptLimit.h"
 #include "state/PreferenceKeys.h"
 #include "ui/AppSnackBar.h"
 #include "ui/PageStack.h"
@@ -163,6 +164,7 @@ enum class Scene {
     Pairing,
     ServerAddress,
     PinLock,
+    PinLockWaiting,
     PinChange,
     ErrorDetails,
     ServerSilence,
@@ -224,6 +226,10 @@ private slots:
             << Scene::PinLock << QStringLiteral("قفل حماية الإعدادات")
             << QStringList{QStringLiteral("يرجى إدخال 4 أرقام كاملة")}
             << QStringList{QStringLiteral("أدخل رمز PIN المكون من 4 أرقام للوصول إلى لوحة الإعدادات:")};
+        QTest::newRow("PIN lock waiting after wrong PINs")
+            << Scene::PinLockWaiting << QStringLiteral("قفل حماية الإعدادات")
+            << QStringList{QStringLiteral("محاولات خاطئة كثيرة. حاول مرة أخرى بعد 30 ثانية.")}
+            << QStringList{QStringLiteral("أدخل رمز PIN المكون من 4 أرقام للوصول إلى لوحة الإعدادات:")};
         QTest::newRow("PIN change with an error")
             << Scene::PinChange << QStringLiteral("تغيير رمز PIN للحماية")
             << QStringList{QStringLiteral("يجب أن يتكون كل حقل من 4 أرقام بالضبط")}
@@ -283,7 +289,7 @@ private slots:
         ScreenViewHarness ui;
         ui.pages->push(new Backdrop);
         QVERIFY(ui.load(1280, 800));
-        auto* lock = new PinLockDialog(ui.context->pins());
+        auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
         ui.pages->openDialog(lock);
         ui.settle(300);
         auto* field = qobject_cast<QQuickItem*>(ui.findItem(QStringLiteral("lockPinField")));
@@ -350,18 +356,29 @@ private:
             ui.pages->push(new Backdrop);
             if (!load())
                 return false;
-            auto* lock = new PinLockDialog(ui.context->pins());
+            auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
             ui.pages->openDialog(lock);
             (void)lock->editPin(QStringLiteral("12"), 2);
             lock->unlock();
             ui.settle(300);
             return lock->hasError();
         }
+        case Scene::PinLockWaiting: {
+            ui.pages->push(new Backdrop);
+            if (!load())
+                return false;
+            for (int i = 0; i < PinAttemptLimit::kFreeAttempts; ++i)
+                ui.context->pinAttempts().recordFailure();
+            auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
+            ui.pages->openDialog(lock);
+            ui.settle(300);
+            return lock->isWaiting();
+        }
         case Scene::PinChange: {
             ui.pages->push(new Backdrop);
             if (!load())
                 return false;
-            auto* change = new ChangePinDialog(ui.context->pins());
+            auto* change = new ChangePinDialog(ui.context->pins(), ui.context->pinAttempts());
             ui.pages->openDialog(change);
             change->save();
             ui.settle(300);
