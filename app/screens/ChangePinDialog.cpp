@@ -1,14 +1,18 @@
 #include "screens/ChangePinDialog.h"
 
 #include "screens/InputFilter.h"
+#include "state/PinAttemptLimit.h"
 #include "state/SettingsPinStore.h"
 
 #include <algorithm>
 
-ChangePinDialog::ChangePinDialog(SettingsPinStore& pins, QObject* parent)
+ChangePinDialog::ChangePinDialog(SettingsPinStore& pins, PinAttemptLimit& attempts, QObject* parent)
     : Dialog(parent)
     , m_pins(pins)
+    , m_attempts(attempts)
 {
+    connect(&m_attempts, &PinAttemptLimit::remainingChanged, this, &ChangePinDialog::followWait);
+    followWait();
 }
 
 void ChangePinDialog::close()
@@ -34,7 +38,7 @@ FilteredEdit ChangePinDialog::editField(Field field, const QString& text, int cu
 
 void ChangePinDialog::save()
 {
-    if (m_saving || m_closed)
+    if (m_saving || m_closed || m_waiting)
         return;
     const QString current = m_texts[CurrentPin].trimmed();
     const QString replacement = m_texts[NewPin].trimmed();
@@ -49,16 +53,36 @@ void ChangePinDialog::save()
     }
     setSaving(true);
     setErrorMessage({});
+    // The new PIN is well formed by now: a change refused is a wrong current PIN.
     m_pins.changePin(current, replacement, this, [this](bool changed) {
+        if (!changed)
+            m_attempts.recordFailure();
         if (m_closed)
             return;
         if (changed) {
+            m_attempts.recordSuccess();
             accept();
             return;
         }
         setSaving(false);
-        setErrorMessage(QStringLiteral("رمز PIN الحالي غير صحيح"));
+        if (!m_waiting)
+            setErrorMessage(QStringLiteral("رمز PIN الحالي غير صحيح"));
     });
+}
+
+void ChangePinDialog::followWait()
+{
+    if (m_closed)
+        return;
+    const bool waiting = m_attempts.isWaiting();
+    if (waiting)
+        setErrorMessage(m_attempts.waitMessage());
+    else if (m_waiting)
+        setErrorMessage({});
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    emit waitingChanged();
 }
 
 void ChangePinDialog::setSaving(bool saving)

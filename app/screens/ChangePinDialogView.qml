@@ -145,7 +145,7 @@ DialogCard {
                     text: "حفظ الرمز الجديد"
                     busy: view.screen.saving
                     ringSize: 16
-                    enabled: !view.screen.saving
+                    enabled: !view.screen.saving && !view.screen.waiting
                     onClicked: view.screen.save()
                 }
             }

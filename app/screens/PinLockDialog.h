@@ -3,10 +3,12 @@
 #include "screens/FilteredEdit.h"
 #include "ui/Dialog.h"
 
+class PinAttemptLimit;
 class SettingsPinStore;
 
 // Asks for the settings PIN before the settings panel opens. Answers true for the right PIN, false when
-// cancelled, nothing when dismissed by a tap outside.
+// cancelled, nothing when dismissed by a tap outside. After too many wrong PINs it takes none until the
+// wait is over, and says how long that is.
 class PinLockDialog : public Dialog {
     Q_OBJECT
     QML_ELEMENT
@@ -15,8 +17,9 @@ class PinLockDialog : public Dialog {
     Q_PROPERTY(bool checking READ isChecking NOTIFY checkingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
 public:
-    explicit PinLockDialog(SettingsPinStore& pins, QObject* parent = nullptr);
+    PinLockDialog(SettingsPinStore& pins, PinAttemptLimit& attempts, QObject* parent = nullptr);
 
     [[nodiscard]] QUrl viewUrl() const override
     {
@@ -29,6 +32,7 @@ public:
     [[nodiscard]] bool isChecking() const { return m_checking; }
     [[nodiscard]] QString errorMessage() const { return m_errorMessage; }
     [[nodiscard]] bool hasError() const { return !m_errorMessage.isEmpty(); }
+    [[nodiscard]] bool isWaiting() const { return m_waiting; }
 
     // The card's width for a screen of `screenWidth`.
     [[nodiscard]] Q_INVOKABLE static double cardWidth(double screenWidth);
@@ -44,6 +48,7 @@ signals:
     void pinTextChanged();
     void checkingChanged();
     void errorMessageChanged();
+    void waitingChanged();
     // The field should take the keyboard focus (after a wrong PIN).
     void fieldFocusRequested();
 
@@ -51,10 +56,13 @@ private:
     void setPinText(const QString& text);
     void setChecking(bool checking);
     void setErrorMessage(const QString& message);
+    void followWait();
 
     SettingsPinStore& m_pins;
+    PinAttemptLimit& m_attempts;
     QString m_pinText;
     bool m_checking = false;
     QString m_errorMessage;
+    bool m_waiting = false;
     bool m_closed = false;
 };

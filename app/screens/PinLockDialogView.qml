@@ -85,6 +85,8 @@ DialogCard {
             textSize: 26
             spacing: 14
             error: view.screen.hasError
+            // Takes nothing while a wait after too many wrong PINs runs.
+            enabled: !view.screen.waiting
             onTextEdited: show(view.screen.editPin(text, cursorPosition))
             onAccepted: view.screen.unlock()
         }
@@ -122,7 +124,7 @@ DialogCard {
                 kind: OperatorButton.Filled
                 text: "فتح الإعدادات"
                 busy: view.screen.checking
-                enabled: !view.screen.checking
+                enabled: !view.screen.checking && !view.screen.waiting
                 onClicked: view.screen.unlock()
             }
         }

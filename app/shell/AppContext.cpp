@@ -16,6 +16,7 @@
 #include "state/AudioSettings.h"
 #include "state/DeviceIdentity.h"
 #include "state/DeviceTokenStore.h"
+#include "state/PinAttemptLimit.h"
 #include "state/SettingsPinStore.h"
 #include "state/VideoFitSetting.h"
 
@@ -24,6 +25,7 @@ AppContext::AppContext(const PlatformServices& platform)
     , m_tokens(std::make_unique<DeviceTokenStore>(*platform.secureStore, *platform.preferences))
     , m_pins(std::make_unique<SettingsPinStore>(*platform.secureStore, *platform.preferences,
                                                 DeploymentSettings::fallbackSettingsPin()))
+    , m_pinAttempts(std::make_unique<PinAttemptLimit>(*platform.clock, *platform.preferences))
     , m_audio(std::make_unique<AudioSettings>(*platform.preferences))
     , m_videoFit(std::make_unique<VideoFitSetting>(*platform.preferences))
     , m_identity(std::make_unique<DeviceIdentity>())

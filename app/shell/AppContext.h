@@ -13,6 +13,7 @@ class DeviceTokenStore;
 class ErrorContainment;
 class ImageServices;
 class MediaCache;
+class PinAttemptLimit;
 class SettingsPinStore;
 class StoredConfiguration;
 class VideoFitSetting;
@@ -33,6 +34,8 @@ public:
     [[nodiscard]] const PlatformServices& platform() const { return m_platform; }
     [[nodiscard]] DeviceTokenStore& tokens() const { return *m_tokens; }
     [[nodiscard]] SettingsPinStore& pins() const { return *m_pins; }
+    // Wrong PINs at the lock and the PIN change, and the wait they impose; outlives every dialog.
+    [[nodiscard]] PinAttemptLimit& pinAttempts() const { return *m_pinAttempts; }
     [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
     [[nodiscard]] VideoFitSetting& videoFit() const { return *m_videoFit; }
     [[nodiscard]] DeviceIdentity& identity() const { return *m_identity; }
@@ -67,6 +70,7 @@ private:
     PlatformServices m_platform;
     std::unique_ptr<DeviceTokenStore> m_tokens;
     std::unique_ptr<SettingsPinStore> m_pins;
+    std::unique_ptr<PinAttemptLimit> m_pinAttempts;
     std::unique_ptr<AudioSettings> m_audio;
     std::unique_ptr<VideoFitSetting> m_videoFit;
     std::unique_ptr<DeviceIdentity> m_identity;

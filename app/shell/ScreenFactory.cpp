@@ -106,7 +106,9 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
     // once the player is built, and only while it lives.
     auto player = std::make_shared<QPointer<PlayerScreen>>();
     PlayerScreen::Navigation navigation;
-    navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(m_context.pins()); };
+    navigation.createPinLockDialog = [this]() -> Dialog* {
+        return new PinLockDialog(m_context.pins(), m_context.pinAttempts());
+    };
     navigation.createSettingsPanel = [this, player](std::function<void()> leaveToPairing) -> Dialog* {
         SettingsPanel* panel = createSettingsPanel(std::move(leaveToPairing));
         if (PlayerScreen* screen = player->data())
@@ -144,7 +146,9 @@ SettingsPanel* ScreenFactory::createSettingsPanel(std::function<void()> leaveToP
     services.collectFacts = [collector] { return collector->collectDeviceInfo(); };
 
     SettingsPanel::Navigation navigation;
-    navigation.createChangePinDialog = [this]() -> Dialog* { return new ChangePinDialog(m_context.pins()); };
+    navigation.createChangePinDialog = [this]() -> Dialog* {
+        return new ChangePinDialog(m_context.pins(), m_context.pinAttempts());
+    };
     navigation.createServerAddressPage = [this]() -> Screen* { return createServerAddressPage(true); };
     navigation.createUpdateDialog = [this](const UpdateInfo& release) { return createUpdateDialog(release); };
     return new SettingsPanel(std::move(services), std::move(navigation), std::move(leaveToPairing));

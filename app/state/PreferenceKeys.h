@@ -15,4 +15,7 @@ inline const QString lastInstalledBuildNumber = QStringLiteral("last_installed_b
 inline const QString pendingOtaOperationId = QStringLiteral("pending_ota_operation_id");
 inline const QString pendingOtaReleaseId = QStringLiteral("pending_ota_release_id");
 inline const QString pendingOtaTargetCode = QStringLiteral("pending_ota_target_code");
+// Wrong settings PINs in a row and when the last one was typed (milliseconds since the epoch, UTC).
+inline const QString pinFailures = QStringLiteral("settings_pin_failed_attempts");
+inline const QString pinLastFailureAt = QStringLiteral("settings_pin_last_failure_at");
 } // namespace PreferenceKeys

@@ -139,7 +139,9 @@ struct PlayerHarness {
         services.storedConfiguration = &stored;
 
         PlayerScreen::Navigation navigation;
-        navigation.createPinLockDialog = [this]() -> Dialog* { return new PinLockDialog(context.pins()); };
+        navigation.createPinLockDialog = [this]() -> Dialog* {
+            return new PinLockDialog(context.pins(), context.pinAttempts());
+        };
         navigation.createServerSilenceDialog = [](std::optional<QString> message) -> Dialog* {
             return new ServerSilenceDialog(std::move(message));
         };

@@ -1,3 +1,4 @@
+#include "AccessibilityReading.h"
 #include "PlayerView.h"
 #include "SampleContent.h"
 #include "adapters/QuickWindowControl.h"
@@ -92,8 +93,9 @@ private slots:
         view.ui.resize(900, 600);
         const auto buttonInside = [&view] {
             const QQuickItem* button = view.item("startOverButton");
-            return button && QRectF(0, 0, 900, 600).contains(
-                                 button->mapRectToScene(QRectF(0, 0, button->width(), button->height())));
+            return button &&
+                   QRectF(0, 0, 900, 600)
+                       .contains(button->mapRectToScene(QRectF(0, 0, button->width(), button->height())));
         };
         QTRY_VERIFY(buttonInside());
         view.ui.grab(shotName("server-silence", 900, 600));
@@ -114,7 +116,9 @@ private slots:
         QQuickItem* mark = view.item("brandWatermark");
         QVERIFY(mark && mark->isVisible());
         QTRY_COMPARE(mark->opacity(), 0.85);
-        const auto place = [mark] { return mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height())); };
+        const auto place = [mark] {
+            return mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()));
+        };
         QTRY_COMPARE(place().right(), 1920.0 - view.player->watermark()->sideMargin());
         QTRY_COMPARE(place().bottom(), 1080.0 - view.player->watermark()->bottomMargin());
         view.ui.grab(shotName("player-image", 1920, 1080));
@@ -169,6 +173,61 @@ private slots:
         QTRY_COMPARE(card->layout()->isCompact(), compact);
         QCOMPARE(card->fadeIn(), 1.0);
         view.ui.grab(shotName("announcement", width, height));
+    }
+
+    // A screen reader, or an automated check of what is on screen, reads the announcement's badge, title
+    // and body under their own words, as it reads the operator screens; a text zone's card the same.
+    void announcementIsReadOnTheAccessibilityBus_data()
+    {
+        QTest::addColumn<QByteArray>("configuration");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<QStringList>("texts");
+        const Json announcement = announcementOnly();
+        const Json& content = announcement["playlist"]["items"][0]["custom_content"];
+        QTest::newRow("announcement item")
+            << QByteArray::fromStdString(announcement.dump()) << 1
+            << QStringList{QString::fromStdString(content["badge_text"]),
+                           QString::fromStdString(content["title"]), QString::fromStdString(content["body"])};
+        Json zones = announcementOnly();
+        zones["playlist"]["items"] = Json::array(
+            {{{"id", 40},
+              {"type", "split_screen"},
+              {"duration", 20},
+              {"custom_content",
+               {{"layout", "split_2_horizontal"},
+                {"zones",
+                 {{{"id", 1},
+                   {"type", "text"},
+                   {"custom_content",
+                    {{"title", "مواعيد العمل"}, {"body", "من التاسعة صباحاً"}, {"badge", "تنبيه"}}}},
+                  {{"id", 2}, {"type", "text"}, {"custom_content", {{"title", "ترحيب"}}}}}}}}}});
+        QTest::newRow("text zones") << QByteArray::fromStdString(zones.dump()) << 2
+                                    << QStringList{QStringLiteral("مواعيد العمل"),
+                                                   QStringLiteral("من التاسعة صباحاً"),
+                                                   QStringLiteral("تنبيه"), QStringLiteral("ترحيب")};
+    }
+    void announcementIsReadOnTheAccessibilityBus()
+    {
+        QFETCH(QByteArray, configuration);
+        QFETCH(int, cards);
+        QFETCH(QStringList, texts);
+        PlayerView view(Json::parse(configuration.toStdString()));
+        QVERIFY(view.ui.load(1920, 1080));
+        QVERIFY(view.settle());
+        QVERIFY(view.advance(4000));
+        const AccessibilityReading reading(view.ui.window());
+        int shownCards = 0;
+        for (QQuickItem* item : reading.shown) {
+            if (item->objectName() != u"announcementCard")
+                continue;
+            ++shownCards;
+            const AccessibilityReading card(view.ui.window(), item);
+            QVERIFY2(card.unreadTexts().isEmpty(), qPrintable(card.unreadTexts().join(u'\n')));
+        }
+        QCOMPARE(shownCards, cards);
+        for (const QString& text : texts)
+            QVERIFY2(reading.hasVisible(QAccessible::StaticText, text), qPrintable(text));
+        view.ui.grab(shotName(cards == 1 ? "announcement-read" : "text-zones-read", 1920, 1080));
     }
 
     void menuKeyOpensThePinLockThroughTheWindow()

@@ -1,3 +1,4 @@
+#include "AccessibilityReading.h"
 #include "ClosedPort.h"
 #include "ManagementSimulator.h"
 #include "ScreenViewHarness.h"
@@ -14,6 +15,7 @@
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
 #include "shell/ScreenFactory.h"
+#include "state/PinAttemptLimit.h"
 #include "state/PreferenceKeys.h"
 #include "ui/AppSnackBar.h"
 #include "ui/PageStack.h"
@@ -25,144 +27,12 @@
 
 namespace {
 
-// One entry of the window's accessibility tree.
-struct Node {
-    QAccessible::Role role = QAccessible::NoRole;
-    QString name;
-    QString value;
-    QString description;
-    bool visible = false;
-    QObject* object = nullptr;
-};
-
-void collect(QAccessibleInterface* node, QList<Node>& into, int depth = 0)
-{
-    if (!node || !node->isValid() || depth > 64)
-        return;
-    into.append({node->role(), node->text(QAccessible::Name).trimmed(), node->text(QAccessible::Value),
-                 node->text(QAccessible::Description), !node->state().invisible, node->object()});
-    for (int i = 0; i < node->childCount(); ++i)
-        collect(node->child(i), into, depth + 1);
-}
-
-double effectiveOpacity(const QQuickItem* item)
-{
-    double opacity = 1.0;
-    for (; item; item = item->parentItem())
-        opacity *= item->opacity();
-    return opacity;
-}
-
-bool insideTextField(const QQuickItem* item)
-{
-    for (item = item->parentItem(); item; item = item->parentItem()) {
-        if (item->inherits("QQuickTextInput"))
-            return true;
-    }
-    return false;
-}
-
-// Every item the window shows, popups included.
-void shownItems(QQuickItem* item, QList<QQuickItem*>& into)
-{
-    if (!item->isVisible() || effectiveOpacity(item) < 0.01)
-        return;
-    into.append(item);
-    for (QQuickItem* child : item->childItems())
-        shownItems(child, into);
-}
-
-QString roleName(QAccessible::Role role)
-{
-    return QString::number(int(role), 16);
-}
-
-// What a screen reader finds in the window, against what the window shows.
-struct Reading {
-    QList<Node> nodes;
-    QList<QQuickItem*> shown;
-
-    explicit Reading(QQuickWindow* window)
-    {
-        // As when a screen reader is running: the controls take their roles.
-        QAccessible::setActive(true);
-        collect(QAccessible::queryAccessibleInterface(window), nodes);
-        QQuickItem* root = window->contentItem();
-        while (root->parentItem())
-            root = root->parentItem();
-        shownItems(root, shown);
-    }
-    [[nodiscard]] const Node* byObject(const QObject* object) const
-    {
-        for (const Node& node : nodes) {
-            if (node.object == object)
-                return &node;
-        }
-        return nullptr;
-    }
-    [[nodiscard]] bool hasVisible(QAccessible::Role role, const QString& name) const
-    {
-        return std::any_of(nodes.cbegin(), nodes.cend(), [&](const Node& node) {
-            return node.visible && node.role == role && node.name == name;
-        });
-    }
-    [[nodiscard]] bool hasVisibleName(const QString& name) const
-    {
-        return std::any_of(nodes.cbegin(), nodes.cend(),
-                           [&](const Node& node) { return node.visible && node.name == name; });
-    }
-    // Every text the window shows that no visible entry of the tree reads out.
-    [[nodiscard]] QStringList unreadTexts() const
-    {
-        QStringList missing;
-        for (QQuickItem* item : shown) {
-            const bool isText = item->inherits("QQuickText") || item->inherits("QQuickTextEdit");
-            if (!isText || insideTextField(item))
-                continue;
-            const QString text = item->property("text").toString().trimmed();
-            if (!text.isEmpty() && !hasVisibleName(text))
-                missing << text;
-        }
-        return missing;
-    }
-    // Shown fields and buttons whose entry is missing, has the wrong role or no name.
-    [[nodiscard]] QStringList unnamedControls() const
-    {
-        QStringList problems;
-        for (QQuickItem* item : shown) {
-            QAccessible::Role expected = QAccessible::NoRole;
-            if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextField"))
-                expected = QAccessible::EditableText;
-            else if (item->inherits("QQuickAbstractButton"))
-                expected = QAccessible::Button;
-            if (expected == QAccessible::NoRole)
-                continue;
-            const Node* node = byObject(item);
-            if (!node)
-                problems << QStringLiteral("not in the tree: ") + item->objectName();
-            else if (node->role != expected || node->name.isEmpty())
-                problems << QStringLiteral("%1 role %2 name '%3'")
-                                .arg(item->objectName(), roleName(node->role), node->name);
-        }
-        return problems;
-    }
-    [[nodiscard]] QStringList fieldNames() const
-    {
-        QStringList names;
-        for (QQuickItem* item : shown) {
-            if (item->inherits("QQuickTextInput"))
-                if (const Node* node = byObject(item))
-                    names << node->name;
-        }
-        return names;
-    }
-};
-
 enum class Scene {
     Splash,
     Pairing,
     ServerAddress,
     PinLock,
+    PinLockWaiting,
     PinChange,
     ErrorDetails,
     ServerSilence,
@@ -224,6 +94,10 @@ private slots:
             << Scene::PinLock << QStringLiteral("قفل حماية الإعدادات")
             << QStringList{QStringLiteral("يرجى إدخال 4 أرقام كاملة")}
             << QStringList{QStringLiteral("أدخل رمز PIN المكون من 4 أرقام للوصول إلى لوحة الإعدادات:")};
+        QTest::newRow("PIN lock waiting after wrong PINs")
+            << Scene::PinLockWaiting << QStringLiteral("قفل حماية الإعدادات")
+            << QStringList{QStringLiteral("محاولات خاطئة كثيرة. حاول مرة أخرى بعد 30 ثانية.")}
+            << QStringList{QStringLiteral("أدخل رمز PIN المكون من 4 أرقام للوصول إلى لوحة الإعدادات:")};
         QTest::newRow("PIN change with an error")
             << Scene::PinChange << QStringLiteral("تغيير رمز PIN للحماية")
             << QStringList{QStringLiteral("يجب أن يتكون كل حقل من 4 أرقام بالضبط")}
@@ -266,7 +140,7 @@ private slots:
         ui.context->api().loadServerBaseUrl();
         QVERIFY(show(ui, scene));
 
-        const Reading reading(ui.window());
+        const AccessibilityReading reading(ui.window());
         QVERIFY2(reading.unreadTexts().isEmpty(), qPrintable(reading.unreadTexts().join(u'\n')));
         QVERIFY2(reading.unnamedControls().isEmpty(), qPrintable(reading.unnamedControls().join(u'\n')));
         for (const QString& alert : alerts)
@@ -283,7 +157,7 @@ private slots:
         ScreenViewHarness ui;
         ui.pages->push(new Backdrop);
         QVERIFY(ui.load(1280, 800));
-        auto* lock = new PinLockDialog(ui.context->pins());
+        auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
         ui.pages->openDialog(lock);
         ui.settle(300);
         auto* field = qobject_cast<QQuickItem*>(ui.findItem(QStringLiteral("lockPinField")));
@@ -293,8 +167,8 @@ private slots:
             QTest::keyClick(ui.window(), key);
         QCOMPARE(lock->pinText(), QStringLiteral("5793"));
 
-        const Reading reading(ui.window());
-        const Node* entry = reading.byObject(field);
+        const AccessibilityReading reading(ui.window());
+        const AccessibilityReading::Node* entry = reading.byObject(field);
         QVERIFY(entry);
         QCOMPARE(entry->role, QAccessible::EditableText);
         QCOMPARE(entry->name, QStringLiteral("أدخل رمز PIN المكون من 4 أرقام للوصول إلى لوحة الإعدادات:"));
@@ -304,7 +178,7 @@ private slots:
         QVERIFY(fieldEntry->state().passwordEdit && fieldEntry->state().focused);
         QVERIFY(fieldEntry->parent() && fieldEntry->parent()->indexOfChild(fieldEntry) >= 0);
         QVERIFY(!fieldEntry->textInterface() || !fieldEntry->textInterface()->text(0, 4).contains(u'5'));
-        for (const Node& node : reading.nodes)
+        for (const AccessibilityReading::Node& node : reading.nodes)
             QVERIFY2(!(node.name + node.value + node.description).contains(QStringLiteral("5793")),
                      qPrintable(node.name));
     }
@@ -350,18 +224,29 @@ private:
             ui.pages->push(new Backdrop);
             if (!load())
                 return false;
-            auto* lock = new PinLockDialog(ui.context->pins());
+            auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
             ui.pages->openDialog(lock);
             (void)lock->editPin(QStringLiteral("12"), 2);
             lock->unlock();
             ui.settle(300);
             return lock->hasError();
         }
+        case Scene::PinLockWaiting: {
+            ui.pages->push(new Backdrop);
+            if (!load())
+                return false;
+            for (int i = 0; i < PinAttemptLimit::kFreeAttempts; ++i)
+                ui.context->pinAttempts().recordFailure();
+            auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
+            ui.pages->openDialog(lock);
+            ui.settle(300);
+            return lock->isWaiting();
+        }
         case Scene::PinChange: {
             ui.pages->push(new Backdrop);
             if (!load())
                 return false;
-            auto* change = new ChangePinDialog(ui.context->pins());
+            auto* change = new ChangePinDialog(ui.context->pins(), ui.context->pinAttempts());
             ui.pages->openDialog(change);
             change->save();
             ui.settle(300);

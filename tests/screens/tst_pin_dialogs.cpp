@@ -1,8 +1,11 @@
 #include "EventLoopIdle.h"
 #include "FakePreferenceStore.h"
 #include "FakeSecureStore.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
 #include "screens/ChangePinDialog.h"
 #include "screens/PinLockDialog.h"
+#include "state/PinAttemptLimit.h"
 #include "state/PreferenceKeys.h"
 #include "state/SettingsPinStore.h"
 
@@ -26,6 +29,8 @@ struct PinStores {
     FakeSecureStore secureStore;
     FakePreferenceStore preferences;
     SettingsPinStore pins{secureStore, preferences, kFallback};
+    ManualClock clock;
+    PinAttemptLimit attempts{clock, preferences};
 };
 
 // Types `pin` into the lock dialog as the field would, then submits it.
@@ -93,7 +98,7 @@ private slots:
         QFETCH(bool, opens);
 
         PinStores stores(secure, preference);
-        PinLockDialog dialog(stores.pins);
+        PinLockDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
         QSignalSpy focus(&dialog, &PinLockDialog::fieldFocusRequested);
 
@@ -123,7 +128,7 @@ private slots:
     {
         QFETCH(QString, entered);
         PinStores stores;
-        PinLockDialog dialog(stores.pins);
+        PinLockDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
 
         typeAndUnlock(dialog, entered);
@@ -147,7 +152,7 @@ private slots:
         QFETCH(int, how);
         QFETCH(DialogResult::Value, result);
         PinStores stores;
-        PinLockDialog dialog(stores.pins);
+        PinLockDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
         if (how == 0)
             dialog.cancel();
@@ -161,7 +166,7 @@ private slots:
     void lockDropsTheAnswerOnceClosed()
     {
         PinStores stores;
-        PinLockDialog dialog(stores.pins);
+        PinLockDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
         typeAndUnlock(dialog, kFallback);
         dialog.dismiss();
@@ -176,7 +181,7 @@ private slots:
     void lockAcceptsNextAttemptAfterAWrongOne()
     {
         PinStores stores(QStringLiteral("1357"));
-        PinLockDialog dialog(stores.pins);
+        PinLockDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
         typeAndUnlock(dialog, QStringLiteral("0000"));
         QTRY_VERIFY(dialog.hasError());
@@ -184,6 +189,133 @@ private slots:
         QVERIFY(!dialog.hasError()); // cleared by the new attempt
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).value<DialogResult::Value>(), DialogResult::Accepted);
+    }
+
+    // What a scripted keyboard meets: after the free tries every wrong PIN costs a wait twice as long as
+    // the one before, the dialog says how long and takes nothing meanwhile, not even the right PIN.
+    void wrongPinsInARowImposeAGrowingWait()
+    {
+        LogCapture log;
+        PinStores stores(QStringLiteral("1357"));
+        PinLockDialog dialog(stores.pins, stores.attempts);
+        QSignalSpy finished(&dialog, &Dialog::finished);
+        QSignalSpy focus(&dialog, &PinLockDialog::fieldFocusRequested);
+        QStringList tried;
+        const auto tryWrong = [&] {
+            tried << QStringLiteral("%1").arg(2000 + tried.size());
+            typeAndUnlock(dialog, tried.last());
+            QTRY_VERIFY(!dialog.isChecking());
+        };
+        for (int i = 0; i < PinAttemptLimit::kFreeAttempts; ++i) {
+            QVERIFY2(!dialog.isWaiting(), qPrintable(tried.join(u' ')));
+            tryWrong();
+        }
+        QVERIFY(dialog.isWaiting());
+        QCOMPARE(dialog.errorMessage(), QStringLiteral("محاولات خاطئة كثيرة. حاول مرة أخرى بعد 30 ثانية."));
+
+        const int reads = stores.secureStore.readCount;
+        typeAndUnlock(dialog, QStringLiteral("1357"));
+        processEventsUntilIdle();
+        QVERIFY(!dialog.isChecking());
+        QCOMPARE(dialog.pinText(), QString()); // the field takes nothing
+        QCOMPARE(stores.secureStore.readCount, reads);
+        QCOMPARE(finished.count(), 0);
+
+        stores.clock.advanceBy(28000);
+        QCOMPARE(dialog.errorMessage(), QStringLiteral("محاولات خاطئة كثيرة. حاول مرة أخرى بعد ثانيتين."));
+        focus.clear();
+        stores.clock.advanceBy(2000);
+        QVERIFY(!dialog.isWaiting());
+        QVERIFY(!dialog.hasError());
+        QCOMPARE(focus.count(), 1); // back into the field
+
+        tryWrong();
+        QVERIFY(dialog.isWaiting());
+        QCOMPARE(stores.attempts.remainingSeconds(), 60);
+        QCOMPARE(dialog.errorMessage(),
+                 QStringLiteral("محاولات خاطئة كثيرة. حاول مرة أخرى بعد دقيقة واحدة."));
+        stores.clock.advanceBy(60000);
+        tryWrong();
+        QCOMPARE(stores.attempts.remainingSeconds(), 120);
+        QCOMPARE(dialog.errorMessage(), QStringLiteral("محاولات خاطئة كثيرة. حاول مرة أخرى بعد دقيقتين."));
+        stores.clock.advanceBy(120000);
+
+        // The right PIN opens and ends the count: the next wrong one is free again.
+        typeAndUnlock(dialog, QStringLiteral("1357"));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(stores.attempts.failures(), 0);
+        PinLockDialog next(stores.pins, stores.attempts);
+        typeAndUnlock(next, QStringLiteral("0000"));
+        QTRY_VERIFY(!next.isChecking());
+        QCOMPARE(next.errorMessage(), QStringLiteral("رمز PIN غير صحيح، حاول مرة أخرى"));
+        QVERIFY(!next.isWaiting());
+
+        // The log tells of the waits, never of what was typed.
+        QVERIFY(log.anyContains(
+            QStringLiteral("[PinLock] 5 wrong settings PINs in a row; the next try in 30 s")));
+        for (const QString& line : log.lines()) {
+            for (const QString& pin : tried + QStringList{QStringLiteral("1357")})
+                QVERIFY2(!line.contains(pin), qPrintable(line));
+        }
+    }
+
+    // The Menu key opens a new lock at once, the player may be restarted, the PIN change may be tried
+    // instead: none of them starts the count afresh.
+    void waitHoldsForEveryWayBackIn_data()
+    {
+        QTest::addColumn<int>("way"); // 0: a new lock dialog, 1: a restart, 2: the PIN change dialog
+        QTest::newRow("the lock opened again") << 0;
+        QTest::newRow("the player restarted") << 1;
+        QTest::newRow("wrong current pins at the pin change") << 2;
+    }
+    void waitHoldsForEveryWayBackIn()
+    {
+        QFETCH(int, way);
+        PinStores stores;
+        for (int i = 0; i < PinAttemptLimit::kFreeAttempts; ++i) {
+            if (way == 2) {
+                ChangePinDialog change(stores.pins, stores.attempts);
+                typeChange(change, QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("2222"));
+                change.save();
+                QTRY_VERIFY(!change.isSaving());
+                continue;
+            }
+            PinLockDialog lock(stores.pins, stores.attempts);
+            typeAndUnlock(lock, QStringLiteral("1111"));
+            QTRY_VERIFY(!lock.isChecking());
+        }
+        stores.clock.advanceBy(10000);
+        std::unique_ptr<ManualClock> restartedClock;
+        std::unique_ptr<PinAttemptLimit> restartedAttempts;
+        PinAttemptLimit* attempts = &stores.attempts;
+        ManualClock* clock = &stores.clock;
+        if (way == 1) {
+            // A new process: its monotonic clock starts again at zero, the wall clock runs on.
+            restartedClock = std::make_unique<ManualClock>(stores.clock.currentDateTime());
+            restartedAttempts = std::make_unique<PinAttemptLimit>(*restartedClock, stores.preferences);
+            attempts = restartedAttempts.get();
+            clock = restartedClock.get();
+        }
+
+        PinLockDialog lock(stores.pins, *attempts);
+        QSignalSpy finished(&lock, &Dialog::finished);
+        QVERIFY(lock.isWaiting());
+        QCOMPARE(lock.errorMessage(), QStringLiteral("محاولات خاطئة كثيرة. حاول مرة أخرى بعد 20 ثانية."));
+        ChangePinDialog change(stores.pins, *attempts);
+        QVERIFY(change.isWaiting());
+        typeChange(change, kFallback, QStringLiteral("2222"), QStringLiteral("2222"));
+        change.save();
+        QVERIFY(!change.isSaving());
+        typeAndUnlock(lock, kFallback);
+        QVERIFY(!lock.isChecking());
+
+        clock->advanceBy(20000);
+        QVERIFY(!lock.isWaiting());
+        QVERIFY(!change.isWaiting());
+        QVERIFY(!change.hasError());
+        typeAndUnlock(lock, kFallback);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(stores.secureStore.stored(PreferenceKeys::settingsPin), std::nullopt); // nothing was changed
     }
 
     void lockCardWidthClamps_data()
@@ -254,7 +386,7 @@ private slots:
         QFETCH(bool, readsTheStore);
 
         PinStores stores;
-        ChangePinDialog dialog(stores.pins);
+        ChangePinDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
         typeChange(dialog, current, replacement, confirmation);
         dialog.save();
@@ -280,7 +412,7 @@ private slots:
     {
         PinStores stores;
         stores.secureStore.failWrites = true;
-        ChangePinDialog dialog(stores.pins);
+        ChangePinDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
         typeChange(dialog, kFallback, QStringLiteral("1357"), QStringLiteral("1357"));
         dialog.save();
@@ -293,7 +425,7 @@ private slots:
     {
         PinStores stores;
         {
-            ChangePinDialog change(stores.pins);
+            ChangePinDialog change(stores.pins, stores.attempts);
             QSignalSpy finished(&change, &Dialog::finished);
             typeChange(change, kFallback, QStringLiteral("2580"), QStringLiteral("2580"));
             change.save();
@@ -301,7 +433,7 @@ private slots:
         }
         for (const auto& [pin, opens] :
              {std::pair{kFallback, false}, std::pair{QStringLiteral("2580"), true}}) {
-            PinLockDialog lock(stores.pins);
+            PinLockDialog lock(stores.pins, stores.attempts);
             QSignalSpy finished(&lock, &Dialog::finished);
             typeAndUnlock(lock, pin);
             QTRY_VERIFY(!lock.isChecking() || finished.count() == 1);
@@ -312,7 +444,7 @@ private slots:
     void changeFieldsFilterLikeEveryPinField()
     {
         PinStores stores;
-        ChangePinDialog dialog(stores.pins);
+        ChangePinDialog dialog(stores.pins, stores.attempts);
         const FilteredEdit edit = dialog.editField(ChangePinDialog::NewPin, QStringLiteral("12a34"), 5);
         QCOMPARE(edit.text, QStringLiteral("1234"));
         QCOMPARE(dialog.newPin(), QStringLiteral("1234"));
@@ -324,7 +456,7 @@ private slots:
     void changeDropsTheAnswerOnceClosed()
     {
         PinStores stores;
-        ChangePinDialog dialog(stores.pins);
+        ChangePinDialog dialog(stores.pins, stores.attempts);
         QSignalSpy finished(&dialog, &Dialog::finished);
         typeChange(dialog, kFallback, QStringLiteral("1357"), QStringLiteral("1357"));
         dialog.save();

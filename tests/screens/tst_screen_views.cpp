@@ -8,6 +8,7 @@
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
 #include "shell/ScreenFactory.h"
+#include "state/PinAttemptLimit.h"
 #include "state/PreferenceKeys.h"
 #include "ui/PageStack.h"
 
@@ -189,7 +190,7 @@ private slots:
         ScreenViewHarness ui;
         ui.pages->push(ui.screens->createPairingScreen());
         QVERIFY(ui.load(width, height));
-        auto* lock = new PinLockDialog(ui.context->pins());
+        auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
         std::optional<DialogResult::Value> answer;
         ui.pages->openDialog(lock, [&answer](DialogResult::Value result) { answer = result; });
         ui.settle(400);
@@ -214,6 +215,46 @@ private slots:
         typeText(ui.window(), QStringLiteral("4639"));
         QTest::keyClick(ui.window(), Qt::Key_Return);
         QTRY_COMPARE(answer, std::optional(DialogResult::Accepted));
+    }
+
+    // Typed at the keyboard, as a script would: the fifth wrong PIN shuts the field and the button for
+    // the wait, whose length the message tells; then the field takes the focus again.
+    void pinLockWaitsAfterWrongPins_data() { addSizes(); }
+    void pinLockWaitsAfterWrongPins()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ScreenViewHarness ui;
+        ui.pages->push(ui.screens->createPairingScreen());
+        QVERIFY(ui.load(width, height));
+        auto* lock = new PinLockDialog(ui.context->pins(), ui.context->pinAttempts());
+        ui.pages->openDialog(lock);
+        ui.settle(400);
+        QQuickItem* field = item(ui, "lockPinField");
+        QQuickItem* button = item(ui, "unlockButton");
+        QVERIFY(field && button);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (int i = 0; i < PinAttemptLimit::kFreeAttempts; ++i) {
+            typeText(ui.window(), QStringLiteral("%1").arg(1000 + i));
+            QTest::keyClick(ui.window(), Qt::Key_Return);
+            QTRY_VERIFY(!lock->isChecking());
+        }
+        QVERIFY(lock->isWaiting());
+        QTRY_VERIFY(!field->isEnabled());
+        QVERIFY(!button->isEnabled());
+        QVERIFY(item(ui, "pinError")->isVisible());
+        QCOMPARE(item(ui, "pinError")->property("text").toString(), lock->errorMessage());
+        typeText(ui.window(), QStringLiteral("4639"));
+        QTest::keyClick(ui.window(), Qt::Key_Return);
+        QCOMPARE(lock->pinText(), QString());
+        ui.settle(300);
+        QCOMPARE(ui.grab(shotName("pin-lock-wait", width, height)), QSize(width, height));
+
+        ui.platform.clock.advanceBy(30000);
+        QTRY_VERIFY(field->isEnabled());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!item(ui, "pinError")->isVisible());
     }
 };
 

@@ -83,7 +83,7 @@ struct PanelHarness {
                                          .clearCache = clearCache};
         SettingsPanel::Navigation navigation;
         navigation.createChangePinDialog = [this]() -> Dialog* {
-            pinDialog = new ChangePinDialog(context.pins());
+            pinDialog = new ChangePinDialog(context.pins(), context.pinAttempts());
             return pinDialog;
         };
         navigation.createServerAddressPage = [] { return new StandIn(QStringLiteral("serverAddress")); };

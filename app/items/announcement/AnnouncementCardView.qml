@@ -10,6 +10,7 @@ Item {
     required property AnnouncementCard view
     readonly property AnnouncementCardLayout metrics: root.view.layout
 
+    objectName: "announcementCard"
     clip: true
 
     Binding {
@@ -129,6 +130,8 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.view.badgeText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: root.view.textColor
                             font.family: Theme.fontFamily
                             font.pixelSize: root.metrics.badgeTextSize
@@ -176,10 +179,13 @@ Item {
                         horizontalAlignment: title.horizontalAlignment
                         color: Qt.rgba(0, 0, 0, 0.18)
                     }
+                    // The copies above are its shadow; only this one is read out.
                     Text {
                         id: title
                         width: parent.width
                         text: root.view.title
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: root.view.textColor
                         font.family: Theme.fontFamily
                         font.pixelSize: root.metrics.titleSize
@@ -213,6 +219,8 @@ Item {
                     width: parent.width
                     visible: root.view.hasBody
                     text: root.view.body
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: root.view.textColor
                     opacity: 0.92
                     font.family: Theme.fontFamily

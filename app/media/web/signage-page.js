@@ -19,6 +19,18 @@
             "max-height: 100vh !important; margin: 0 !important; padding: 0 !important; " +
             "border: 0 !important; ";
 
+        // Black behind a page that paints no background of its own (a video page's bars), and never over
+        // one that does: the lowest cascade layer, first in the document, loses to every rule of the page,
+        // layered or not, whatever its selector. Its own element, so nothing here is marked important.
+        var defaults = document.getElementById("signage-injected-defaults");
+        if (!defaults) {
+            defaults = document.createElement("style");
+            defaults.id = "signage-injected-defaults";
+            var holder = document.head || document.documentElement;
+            holder.insertBefore(defaults, holder.firstChild);
+        }
+        defaults.textContent = "@layer signage-defaults { html { background-color: #000; } }\n";
+
         var style = document.getElementById("signage-injected-styles");
         if (!style) {
             style = document.createElement("style");
@@ -29,7 +41,7 @@
             "::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }\n" +
             "html, body { position: fixed !important; top: 0 !important; left: 0 !important; " +
             "width: 100vw !important; height: 100vh !important; margin: 0 !important; " +
-            "padding: 0 !important; overflow: hidden !important; background: #000 !important; " +
+            "padding: 0 !important; overflow: hidden !important; " +
             "scrollbar-width: none !important; }\n" +
             furniture + " { display: none !important; opacity: 0 !important; " +
             "visibility: hidden !important; pointer-events: none !important; }\n" +

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,6 +133,76 @@ private slots:
         // The page's blue gradient is on screen (a frame of the document change may still be white).
         QTRY_VERIFY_WITH_TIMEOUT(page.centreColour().blue() > page.centreColour().red() + 60, kLoadTimeoutMs);
         page.grab(QStringLiteral("web-page.png"));
+    }
+
+    // The page script makes every page fill the screen; the colour under it stays the page's own, and
+    // only a page that paints nothing gets black.
+    void pagesKeepTheirOwnBackground_data()
+    {
+        QTest::addColumn<bool>("inlineHtml");
+        QTest::addColumn<QByteArray>("style");
+        QTest::addColumn<QByteArray>("bodyAttributes");
+        QTest::addColumn<QColor>("expected"); // at the top left corner, once the page script has run
+
+        QTest::newRow("gradient on the body, as the demo page")
+            << false << QByteArray("body{background:linear-gradient(135deg,#1e3a8a,#0f172a)}") << QByteArray()
+            << QColor(0x1e, 0x3a, 0x8a);
+        QTest::newRow("gradient on the body, as inline html")
+            << true << QByteArray("body{background:linear-gradient(135deg,#7c2d12,#0f172a)}") << QByteArray()
+            << QColor(0x7c, 0x2d, 0x12);
+        QTest::newRow("colour on html only")
+            << false << QByteArray("html{background:#14532d}") << QByteArray() << QColor(0x14, 0x53, 0x2d);
+        QTest::newRow("colour in the body's style attribute")
+            << true << QByteArray() << QByteArray(" style=\"background-color:#0e7490\"")
+            << QColor(0x0e, 0x74, 0x90);
+        QTest::newRow("colour on html in a cascade layer of the page")
+            << false << QByteArray("@layer base{html{background:#581c87}}") << QByteArray()
+            << QColor(0x58, 0x1c, 0x87);
+        QTest::newRow("no background of its own is black")
+            << false << QByteArray() << QByteArray() << QColor(Qt::black);
+        QTest::newRow("no background of its own is black, inline html")
+            << true << QByteArray() << QByteArray() << QColor(Qt::black);
+    }
+    void pagesKeepTheirOwnBackground()
+    {
+        QFETCH(bool, inlineHtml);
+        QFETCH(QByteArray, style);
+        QFETCH(QByteArray, bodyAttributes);
+        QFETCH(QColor, expected);
+
+        // A marker in the bottom right corner turns from red to green two frames after the player's
+        // style sheet went in: a picture that shows it green shows the page as the sheet left it.
+        const QByteArray html =
+            "<!doctype html><html><head><meta charset=\"utf-8\"><style>" + style +
+            "h1{color:#fff;font:64px sans-serif;text-align:center;margin-top:300px}"
+            "#marker{position:fixed;right:0;bottom:0;width:24px;height:24px;background:#f00}</style></head>"
+            "<body" +
+            bodyAttributes +
+            "><h1>Background</h1><div id=\"marker\"></div><script>(function check(){if(!document."
+            "getElementById('signage-injected-styles')){setTimeout(check,50);return;}requestAnimationFrame("
+            "function(){requestAnimationFrame(function(){document.getElementById('marker').style.background="
+            "'#0f0';});});})();</script></body></html>";
+        const QString slug =
+            QString::fromLatin1(QTest::currentDataTag())
+                .replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+        const QString path = QStringLiteral("/web/background-%1.html").arg(slug);
+        if (!inlineHtml)
+            m_simulator.addFile(path, html, "text/html; charset=utf-8");
+        Shown page(*this, m_simulator.url(path).toString(),
+                   inlineHtml ? std::optional(QString::fromUtf8(html)) : std::nullopt);
+        QImage shot;
+        const auto styled = [&] {
+            shot = page.view.grabWindow();
+            const QColor marker = shot.pixelColor(shot.width() - 4, shot.height() - 4);
+            return marker.green() > 200 && marker.red() < 60;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(styled(), kLoadTimeoutMs);
+        const QColor corner = shot.pixelColor(8, 8);
+        QVERIFY2(std::abs(corner.red() - expected.red()) <= 12 &&
+                     std::abs(corner.green() - expected.green()) <= 12 &&
+                     std::abs(corner.blue() - expected.blue()) <= 12,
+                 qPrintable(corner.name() + QStringLiteral(" instead of ") + expected.name()));
+        page.grab(QStringLiteral("web-background-%1.png").arg(slug));
     }
 
     void mainFrameFailureShowsTheErrorViewAndRetries_data()
