@@ -24,7 +24,8 @@ DeviceSyncService::DeviceSyncService(Services services, ApplyConfiguration apply
     , m_heartbeatTimer(new ClockTimer(services.clock, this))
     , m_startedAtMs(services.clock.monotonicMs())
 {
-    connect(m_heartbeatTimer, &ClockTimer::timeout, this, &DeviceSyncService::runHeartbeat);
+    m_heartbeatTimer->setSingleShot(true);
+    connect(m_heartbeatTimer, &ClockTimer::timeout, this, &DeviceSyncService::onTick);
     loadVersion();
 }
 
@@ -60,8 +61,11 @@ void DeviceSyncService::start()
 {
     stop();
     m_stoppedDuringRound = false;
-    runHeartbeat();
-    m_heartbeatTimer->start(m_intervalSeconds * 1000);
+    const int firstMs = m_services.spread.within(m_intervalSeconds * 1000);
+    if (firstMs == 0)
+        onTick();
+    else
+        m_heartbeatTimer->start(firstMs);
     m_linkWatch = connect(&m_services.connectivity, &ConnectivityMonitor::linkTypeChanged, this,
                           &DeviceSyncService::onLinkChanged);
 }
@@ -93,8 +97,20 @@ void DeviceSyncService::setHeartbeatInterval(int seconds)
     m_intervalSeconds = clamped;
     if (m_heartbeatTimer->isActive()) {
         m_heartbeatTimer->stop();
-        m_heartbeatTimer->start(m_intervalSeconds * 1000);
+        armNextTick();
     }
+}
+
+void DeviceSyncService::onTick()
+{
+    // The next tick counts from this one, whatever the round does, as a periodic timer would.
+    armNextTick();
+    runHeartbeat();
+}
+
+void DeviceSyncService::armNextTick()
+{
+    m_heartbeatTimer->start(m_services.spread.around(m_intervalSeconds * 1000, RetrySpread::kPeriodic));
 }
 
 void DeviceSyncService::setCurrentRevision(qint64 revision)

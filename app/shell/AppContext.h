@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
 #include "media/web/WebLoadPlan.h"
 #include "platform/PlatformServices.h"
 
+#include <QRandomGenerator>
 #include <memory>
 
 class ApiService;
@@ -31,6 +33,9 @@ public:
     AppContext& operator=(const AppContext&) = delete;
 
     [[nodiscard]] const PlatformServices& platform() const { return m_platform; }
+    // Spreads the waits of repeated requests: the platform's, else draws from a generator seeded from the
+    // system, so they differ from display to display (equal seeds would keep a fleet in step).
+    [[nodiscard]] const RetrySpread& retrySpread() const { return m_retrySpread; }
     [[nodiscard]] DeviceTokenStore& tokens() const { return *m_tokens; }
     [[nodiscard]] SettingsPinStore& pins() const { return *m_pins; }
     [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
@@ -65,6 +70,8 @@ public:
 
 private:
     PlatformServices m_platform;
+    QRandomGenerator m_random;
+    RetrySpread m_retrySpread;
     std::unique_ptr<DeviceTokenStore> m_tokens;
     std::unique_ptr<SettingsPinStore> m_pins;
     std::unique_ptr<AudioSettings> m_audio;
