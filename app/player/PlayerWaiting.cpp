@@ -57,10 +57,9 @@ void PlayerWaiting::stop()
 void PlayerWaiting::finish()
 {
     m_finished = true;
-    // The first request, when it is still to come, goes out all the same: the server's answer replaces
-    // a configuration that was stored.
-    m_retryTimer->stop();
-    m_countdownTimer->stop();
+    // A first request still to come has nothing left to bring once a configuration from the server is
+    // on screen (the sync loop was quicker).
+    stop();
     setLoading(false);
 }
 

@@ -22,7 +22,8 @@ class ClockTimer;
 // The retry waits 10 s ±25 % (RetrySpread): a server that went away failed every display's request at
 // the same moment, and exact retries would bring them all back together. When a stored configuration
 // already plays, nobody is waiting for the first request either, and it goes out at a random moment of
-// its first 10 s instead of at once: a fleet that powers on together does not ask all at once.
+// its first 10 s instead of at once: a fleet that powers on together does not ask all at once. When the
+// sync loop brings the server's configuration before that moment, the first request is not sent.
 class PlayerWaiting : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +43,9 @@ public:
     void start();
     // Cancels the countdown and the retry (the player closes or starts over).
     void stop();
-    // A configuration is on screen: no more countdown, retries or loading.
+    // A configuration is on screen: no more countdown, retries or loading. Called again once waiting
+    // has started (the server's configuration replaced a stored one), it also drops a first request
+    // still to come.
     void finish();
     [[nodiscard]] bool isFinished() const { return m_finished; }
 

@@ -62,6 +62,7 @@ void DeviceSyncService::start()
     stop();
     m_stoppedDuringRound = false;
     const int firstMs = m_services.spread.within(m_intervalSeconds * 1000);
+    m_nextTickMs = m_services.clock.monotonicMs() + firstMs;
     if (firstMs == 0)
         onTick();
     else
@@ -97,20 +98,27 @@ void DeviceSyncService::setHeartbeatInterval(int seconds)
     m_intervalSeconds = clamped;
     if (m_heartbeatTimer->isActive()) {
         m_heartbeatTimer->stop();
+        m_nextTickMs = m_services.clock.monotonicMs();
         armNextTick();
     }
 }
 
 void DeviceSyncService::onTick()
 {
-    // The next tick counts from this one, whatever the round does, as a periodic timer would.
     armNextTick();
     runHeartbeat();
 }
 
 void DeviceSyncService::armNextTick()
 {
-    m_heartbeatTimer->start(m_services.spread.around(m_intervalSeconds * 1000, RetrySpread::kPeriodic));
+    // The next tick counts from when this one was due, whatever the round does and however late the
+    // event loop came to it, as a periodic timer's would: a busy moment does not shift the schedule.
+    // Only when a whole period was missed (a stalled or suspended machine) does it count from now.
+    const qint64 now = m_services.clock.monotonicMs();
+    m_nextTickMs += m_services.spread.around(m_intervalSeconds * 1000, RetrySpread::kPeriodic);
+    if (m_nextTickMs <= now)
+        m_nextTickMs = now + m_services.spread.around(m_intervalSeconds * 1000, RetrySpread::kPeriodic);
+    m_heartbeatTimer->start(static_cast<int>(m_nextTickMs - now));
 }
 
 void DeviceSyncService::setCurrentRevision(qint64 revision)

@@ -32,7 +32,7 @@ class PackageInfo;
 // The ticks are spread (RetrySpread): the first one falls anywhere in the first period and each period
 // after it is the interval ±10 %, so a fleet started together does not beat in step. Each tick is armed
 // from the one before, never from the end of a round, so a server that fails every display at once
-// does not line their heartbeats up again.
+// does not line their heartbeats up again, and a tick that came late does not move the ones after it.
 class DeviceSyncService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -121,6 +121,7 @@ private:
     QMetaObject::Connection m_linkWatch;
     QPointer<ApiRequest> m_syncRequest;
     qint64 m_startedAtMs;
+    qint64 m_nextTickMs = 0; // when the armed tick is due, on the clock
     int m_intervalSeconds = kDefaultIntervalSeconds;
     DeviceSyncStatus::Value m_status = DeviceSyncStatus::OnlineSynced;
     qint64 m_currentRevision = 0;

@@ -201,13 +201,24 @@ private slots:
         QCOMPARE(h.simulator.requestCount(ManagementSimulator::kSyncPath), 1);
     }
 
-    void aFirstRequestStillToComeEndsWithThePlayer()
+    void aFirstRequestStillToComeIsDropped_data()
     {
+        QTest::addColumn<bool>("playerCloses");
+        QTest::newRow("the player closes") << true;
+        QTest::newRow("the sync loop brought the server's configuration first") << false;
+    }
+    void aFirstRequestStillToComeIsDropped()
+    {
+        QFETCH(bool, playerCloses);
         WaitingHarness h(spreadDrawing(0.5));
         h.waiting->finish();
         h.waiting->start();
         QVERIFY(h.waiting->isFirstRequestPending());
-        h.waiting->stop();
+        if (playerCloses)
+            h.waiting->stop();
+        else
+            h.waiting->finish();
+        QVERIFY(!h.waiting->isFirstRequestPending());
         h.platform.clock.advanceBy(PlayerWaiting::kRetryMs);
         QCOMPARE(h.context.api().requestsInFlight(), 0);
         QCOMPARE(h.simulator.requestCount(ManagementSimulator::kSyncPath), 0);
