@@ -28,6 +28,7 @@ SingleMedia::SingleMedia(ItemViewKind::Value kind, QString identity, QString url
     , m_isVideo(isVideo)
     , m_onEnded(std::move(onEnded))
     , m_watch(new PlaybackWatch(services.clock, this))
+    , m_liveBackoff(services.spread)
 {
     connect(m_watch, &PlaybackWatch::playbackStopped, this, &SingleMedia::onPlaybackStopped);
     connect(&m_services.audio, &AudioSettings::effectiveVolumeChanged, this, &SingleMedia::applyVolume);
@@ -190,7 +191,7 @@ void SingleMedia::onPlaybackStopped(const QString& reason)
 void SingleMedia::reopenLiveLater(const QString& key, const QString& what)
 {
     const int delayMs = m_liveBackoff.nextDelayMs(m_services.clock.monotonicMs());
-    log(what + QStringLiteral(", reopening in %1 s: ").arg(delayMs / 1000) + key);
+    log(what + QStringLiteral(", reopening in %1 s: ").arg(qRound(delayMs / 1000.0)) + key);
     const quint64 generation = m_generation;
     ClockTimer::singleShot(m_services.clock, delayMs, this, [this, generation] {
         // A new input or a newer load in between has made this attempt moot.

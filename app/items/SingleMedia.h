@@ -31,7 +31,7 @@ class VideoPreload;
 //
 // Playback heals itself: a video whose position stops moving for 4 s (or whose player gives up) is
 // opened again at once; the live stream, which dies when its source does, is opened again after a
-// growing wait (ReopenBackoff), also when opening it failed. The frozen last picture stays meanwhile.
+// growing, spread wait (ReopenBackoff), also when opening it failed. The frozen last picture stays meanwhile.
 class SingleMedia : public ItemView {
     Q_OBJECT
     Q_MOC_INCLUDE("media/image/ImageServices.h")
@@ -59,6 +59,8 @@ public:
         Clock& clock;
         // For pictures; null where there are none to show (tests of the video path).
         ImageServices* images = nullptr;
+        // The spread of the live stream's reopening waits; exact without a random source.
+        RetrySpread spread = {};
     };
 
     SingleMedia(ItemViewKind::Value kind, QString identity, QString url, bool isVideo,

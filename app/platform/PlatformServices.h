@@ -1,5 +1,9 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
+
+#include <optional>
+
 class AudioPlayerFactory;
 class Clock;
 class ConnectivityMonitor;
@@ -33,6 +37,9 @@ struct PlatformServices {
     DiskSpace* diskSpace = nullptr;
     WindowControl* window = nullptr;
     Clock* clock = nullptr;
+    // How the waits of repeated requests are spread. Hosts leave it unset and the application draws
+    // from a generator seeded from the system; tests give an exact or a scripted one.
+    std::optional<RetrySpread> retrySpread;
 
     [[nodiscard]] bool isComplete() const
     {

@@ -40,7 +40,7 @@ PlayerScreen::PlayerScreen(Services services, Navigation navigation, std::unique
     , m_viewFactory(std::move(views))
     , m_sync(m_services.sync)
     , m_waiting(new PlayerWaiting(
-          m_services.api, m_services.clock, [this] { return isShown(); }, this))
+          m_services.api, m_services.clock, m_services.spread, [this] { return isShown(); }, this))
     , m_sequencer(new PlaylistSequencer(m_services.clock, this))
     , m_content(new ContentLayer(*m_viewFactory, m_services.clock, this))
     , m_overlays(new PlayerOverlays({m_services.clock, m_services.audio, m_services.images}, this))

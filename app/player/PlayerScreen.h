@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
 #include "model/ScreenConfig.h"
 #include "server/DeviceSyncStatus.h"
 #include "ui/Screen.h"
@@ -84,6 +85,8 @@ public:
         // The siren's players and the background picture's loading; null where there are none.
         AudioPlayerFactory* audio = nullptr;
         ImageServices* images = nullptr;
+        // The spread of the first request's retries; exact without a random source.
+        RetrySpread spread = {};
     };
 
     // The screens the player opens; built by the screen factory.

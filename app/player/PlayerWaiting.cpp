@@ -8,28 +8,42 @@
 
 #include <exception>
 
-PlayerWaiting::PlayerWaiting(ApiService& api, Clock& clock, std::function<bool()> isShown, QObject* parent)
+PlayerWaiting::PlayerWaiting(ApiService& api, Clock& clock, RetrySpread spread, std::function<bool()> isShown,
+                             QObject* parent)
     : QObject(parent)
     , m_api(api)
+    , m_spread(std::move(spread))
     , m_isShown(std::move(isShown))
     , m_countdownTimer(new ClockTimer(clock, this))
     , m_retryTimer(new ClockTimer(clock, this))
+    , m_firstRequestTimer(new ClockTimer(clock, this))
 {
     m_countdownTimer->setInterval(1000);
     connect(m_countdownTimer, &ClockTimer::timeout, this, &PlayerWaiting::onCountdownTick);
 
     m_retryTimer->setSingleShot(true);
-    m_retryTimer->setInterval(kRetryMs);
     connect(m_retryTimer, &ClockTimer::timeout, this, [this] {
         if (m_isShown() && !m_finished)
+            fetchNow();
+    });
+    m_firstRequestTimer->setSingleShot(true);
+    connect(m_firstRequestTimer, &ClockTimer::timeout, this, [this] {
+        if (m_isShown())
             fetchNow();
     });
 }
 
 void PlayerWaiting::start()
 {
-    if (!m_finished)
+    if (m_finished) {
+        const int delayMs = m_spread.within(kRetryMs);
+        if (delayMs > 0) {
+            m_firstRequestTimer->start(delayMs);
+            return;
+        }
+    } else {
         restartCountdown();
+    }
     fetchNow();
 }
 
@@ -37,11 +51,14 @@ void PlayerWaiting::stop()
 {
     m_retryTimer->stop();
     m_countdownTimer->stop();
+    m_firstRequestTimer->stop();
 }
 
 void PlayerWaiting::finish()
 {
     m_finished = true;
+    // A first request still to come has nothing left to bring once a configuration from the server is
+    // on screen (the sync loop was quicker).
     stop();
     setLoading(false);
 }
@@ -130,7 +147,7 @@ void PlayerWaiting::fail(bool deviceRemoved)
     if (m_finished)
         return;
     m_retryTimer->stop();
-    m_retryTimer->start();
+    m_retryTimer->start(m_spread.around(kRetryMs, RetrySpread::kRetry));
 }
 
 bool PlayerWaiting::isCountdownRunning() const
@@ -141,6 +158,11 @@ bool PlayerWaiting::isCountdownRunning() const
 bool PlayerWaiting::isRetryPending() const
 {
     return m_retryTimer->isActive();
+}
+
+bool PlayerWaiting::isFirstRequestPending() const
+{
+    return m_firstRequestTimer->isActive();
 }
 
 QString PlayerWaiting::countdownText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
 #include "model/ScreenConfig.h"
 
 #include <QObject>
@@ -17,6 +18,12 @@ class ClockTimer;
 // configuration.
 //
 // Every timer callback and every answer first checks that the player is still shown.
+//
+// The retry waits 10 s ±25 % (RetrySpread): a server that went away failed every display's request at
+// the same moment, and exact retries would bring them all back together. When a stored configuration
+// already plays, nobody is waiting for the first request either, and it goes out at a random moment of
+// its first 10 s instead of at once: a fleet that powers on together does not ask all at once. When the
+// sync loop brings the server's configuration before that moment, the first request is not sent.
 class PlayerWaiting : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,13 +35,17 @@ public:
     static constexpr int kCountdownSeconds = 60;
     static constexpr int kRetryMs = 10000;
 
-    PlayerWaiting(ApiService& api, Clock& clock, std::function<bool()> isShown, QObject* parent = nullptr);
+    PlayerWaiting(ApiService& api, Clock& clock, RetrySpread spread, std::function<bool()> isShown,
+                  QObject* parent = nullptr);
 
-    // The countdown (unless waiting has finished already) and the first request.
+    // The countdown and the first request at once; when waiting has finished already (a stored
+    // configuration plays), only the first request, within its first retry period.
     void start();
     // Cancels the countdown and the retry (the player closes or starts over).
     void stop();
-    // A configuration is on screen: no more countdown, retries or loading.
+    // A configuration is on screen: no more countdown, retries or loading. Called again once waiting
+    // has started (the server's configuration replaced a stored one), it also drops a first request
+    // still to come.
     void finish();
     [[nodiscard]] bool isFinished() const { return m_finished; }
 
@@ -52,6 +63,8 @@ public:
     [[nodiscard]] QString countdownText() const;
     [[nodiscard]] bool isCountdownRunning() const;
     [[nodiscard]] bool isRetryPending() const;
+    // The first request still waits for its moment (a stored configuration plays meanwhile).
+    [[nodiscard]] bool isFirstRequestPending() const;
 
 signals:
     void loadingChanged();
@@ -75,9 +88,11 @@ private:
     void setCountdownSeconds(int seconds);
 
     ApiService& m_api;
+    RetrySpread m_spread;
     std::function<bool()> m_isShown;
     ClockTimer* m_countdownTimer;
     ClockTimer* m_retryTimer;
+    ClockTimer* m_firstRequestTimer;
     bool m_loading = true;
     int m_countdownSeconds = kCountdownSeconds;
     bool m_finished = false;

@@ -24,7 +24,8 @@ DeviceSyncService::DeviceSyncService(Services services, ApplyConfiguration apply
     , m_heartbeatTimer(new ClockTimer(services.clock, this))
     , m_startedAtMs(services.clock.monotonicMs())
 {
-    connect(m_heartbeatTimer, &ClockTimer::timeout, this, &DeviceSyncService::runHeartbeat);
+    m_heartbeatTimer->setSingleShot(true);
+    connect(m_heartbeatTimer, &ClockTimer::timeout, this, &DeviceSyncService::onTick);
     loadVersion();
 }
 
@@ -60,8 +61,12 @@ void DeviceSyncService::start()
 {
     stop();
     m_stoppedDuringRound = false;
-    runHeartbeat();
-    m_heartbeatTimer->start(m_intervalSeconds * 1000);
+    const int firstMs = m_services.spread.within(m_intervalSeconds * 1000);
+    m_nextTickMs = m_services.clock.monotonicMs() + firstMs;
+    if (firstMs == 0)
+        onTick();
+    else
+        m_heartbeatTimer->start(firstMs);
     m_linkWatch = connect(&m_services.connectivity, &ConnectivityMonitor::linkTypeChanged, this,
                           &DeviceSyncService::onLinkChanged);
 }
@@ -93,8 +98,27 @@ void DeviceSyncService::setHeartbeatInterval(int seconds)
     m_intervalSeconds = clamped;
     if (m_heartbeatTimer->isActive()) {
         m_heartbeatTimer->stop();
-        m_heartbeatTimer->start(m_intervalSeconds * 1000);
+        m_nextTickMs = m_services.clock.monotonicMs();
+        armNextTick();
     }
+}
+
+void DeviceSyncService::onTick()
+{
+    armNextTick();
+    runHeartbeat();
+}
+
+void DeviceSyncService::armNextTick()
+{
+    // The next tick counts from when this one was due, whatever the round does and however late the
+    // event loop came to it, as a periodic timer's would: a busy moment does not shift the schedule.
+    // Only when a whole period was missed (a stalled or suspended machine) does it count from now.
+    const qint64 now = m_services.clock.monotonicMs();
+    m_nextTickMs += m_services.spread.around(m_intervalSeconds * 1000, RetrySpread::kPeriodic);
+    if (m_nextTickMs <= now)
+        m_nextTickMs = now + m_services.spread.around(m_intervalSeconds * 1000, RetrySpread::kPeriodic);
+    m_heartbeatTimer->start(static_cast<int>(m_nextTickMs - now));
 }
 
 void DeviceSyncService::setCurrentRevision(qint64 revision)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
 #include "platform/ConnectivityMonitor.h"
 #include "server/DeviceSyncStatus.h"
 
@@ -27,6 +28,11 @@ class PackageInfo;
 //
 // One heartbeat round (including its download) runs at a time; timer ticks and link changes that come
 // during a round are dropped, not queued.
+//
+// The ticks are spread (RetrySpread): the first one falls anywhere in the first period and each period
+// after it is the interval ±10 %, so a fleet started together does not beat in step. Each tick is armed
+// from the one before, never from the end of a round, so a server that fails every display at once
+// does not line their heartbeats up again, and a tick that came late does not move the ones after it.
 class DeviceSyncService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +53,8 @@ public:
         ConnectivityMonitor& connectivity;
         DiskSpace* diskSpace; // null on a host that cannot tell
         Clock& clock;
+        // Exact ticks (the first one at once) when it has no random source.
+        RetrySpread spread = {};
     };
     // Receives a downloaded configuration; throws to reject it, and then the revision is not advanced.
     using ApplyConfiguration = std::function<void(const nlohmann::ordered_json& configuration)>;
@@ -62,7 +70,8 @@ public:
     // Where silent update commands go; none until the update service exists.
     void setOtaCommandHandler(OtaCommandHandler* handler) { m_otaHandler = handler; }
 
-    // Heartbeat now, then every interval, and a watch on the network link.
+    // A heartbeat within the first interval (at once with an exact spread), then one every interval,
+    // and a watch on the network link.
     void start();
     // Cancels the timer and the watch; a round under way still finishes, without a download, and a
     // configuration download under way is cancelled unapplied.
@@ -93,6 +102,8 @@ signals:
 
 private:
     void loadVersion();
+    void onTick();
+    void armNextTick();
     void onHeartbeatFinished(ApiRequest* request);
     void syncConfiguration(qint64 announcedRevision);
     void onSyncFinished(ApiRequest* request, qint64 announcedRevision);
@@ -110,6 +121,7 @@ private:
     QMetaObject::Connection m_linkWatch;
     QPointer<ApiRequest> m_syncRequest;
     qint64 m_startedAtMs;
+    qint64 m_nextTickMs = 0; // when the armed tick is due, on the clock
     int m_intervalSeconds = kDefaultIntervalSeconds;
     DeviceSyncStatus::Value m_status = DeviceSyncStatus::OnlineSynced;
     qint64 m_currentRevision = 0;

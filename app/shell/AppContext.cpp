@@ -22,6 +22,8 @@
 
 AppContext::AppContext(const PlatformServices& platform)
     : m_platform(platform)
+    , m_random(QRandomGenerator::securelySeeded())
+    , m_retrySpread(platform.retrySpread.value_or(RetrySpread::from(m_random)))
     , m_tokens(std::make_unique<DeviceTokenStore>(*platform.secureStore, *platform.preferences))
     , m_pins(std::make_unique<SettingsPinStore>(*platform.secureStore, *platform.preferences,
                                                 DeploymentSettings::fallbackSettingsPin()))
@@ -44,7 +46,7 @@ AppContext::AppContext(const PlatformServices& platform)
     };
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
-    m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock);
+    m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock, retrySpread());
     // The stored configuration is the current server's and pairing's. The token is in memory whenever a
     // player runs: start-up reads it before the first screen, pairing stores it before the player.
     m_storedConfiguration = std::make_unique<StoredConfiguration>(

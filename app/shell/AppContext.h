@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
 #include "media/web/WebLoadPlan.h"
 #include "platform/PlatformServices.h"
 
+#include <QRandomGenerator>
 #include <memory>
 
 class ApiService;
@@ -32,6 +34,9 @@ public:
     AppContext& operator=(const AppContext&) = delete;
 
     [[nodiscard]] const PlatformServices& platform() const { return m_platform; }
+    // Spreads the waits of repeated requests: the platform's, else draws from a generator seeded from the
+    // system, so they differ from display to display (equal seeds would keep a fleet in step).
+    [[nodiscard]] const RetrySpread& retrySpread() const { return m_retrySpread; }
     [[nodiscard]] DeviceTokenStore& tokens() const { return *m_tokens; }
     [[nodiscard]] SettingsPinStore& pins() const { return *m_pins; }
     // Wrong PINs at the lock and the PIN change, and the wait they impose; outlives every dialog.
@@ -68,6 +73,8 @@ public:
 
 private:
     PlatformServices m_platform;
+    QRandomGenerator m_random;
+    RetrySpread m_retrySpread;
     std::unique_ptr<DeviceTokenStore> m_tokens;
     std::unique_ptr<SettingsPinStore> m_pins;
     std::unique_ptr<PinAttemptLimit> m_pinAttempts;

@@ -79,9 +79,9 @@ ServerAddressDialog* ScreenFactory::createServerAddressPage(bool canGoBack)
 PlayerScreen* ScreenFactory::createPlayerScreen()
 {
     const PlatformServices& platform = m_context.platform();
-    DeviceSyncService::Services syncServices{m_context.api(),      *platform.packageInfo,
-                                             m_context.identity(), *platform.connectivity,
-                                             platform.diskSpace,   *platform.clock};
+    DeviceSyncService::Services syncServices{
+        m_context.api(),    *platform.packageInfo, m_context.identity(),   *platform.connectivity,
+        platform.diskSpace, *platform.clock,       m_context.retrySpread()};
     auto* sync = new DeviceSyncService(syncServices);
 
     PlayerScreen::Services services{.api = m_context.api(),
@@ -91,6 +91,7 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
                                     .window = *platform.window,
                                     .clock = *platform.clock,
                                     .sync = sync};
+    services.spread = m_context.retrySpread();
     MediaCache& cache = m_context.mediaCache();
     services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
     services.clearStorage = [this] { (void)clearCaches(); };
@@ -185,7 +186,8 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
                                 .audio = m_context.audio(),
                                 .fit = fit,
                                 .clock = clock,
-                                .images = &m_context.imageServices()};
+                                .images = &m_context.imageServices(),
+                                .spread = m_context.retrySpread()};
     auto buildMedia = [media](const ItemViewRequest& request, QObject* parent) -> ItemView* {
         return new SingleMedia(request.kind, request.identity, request.url, request.isVideo, request.onEnded,
                                media, parent);

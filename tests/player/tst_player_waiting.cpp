@@ -17,6 +17,12 @@ namespace {
 const Json kConfiguration = {{"screen", {{"revision", 3}}},
                              {"playlist", {{"id", 1}, {"items", Json::array()}}}};
 
+// A source that always draws the same value; below 0, no source (exact waits).
+RetrySpread spreadDrawing(double draw)
+{
+    return draw < 0 ? RetrySpread() : RetrySpread([draw] { return draw; });
+}
+
 struct WaitingHarness {
     FakePlatform platform;
     AppContext context{platform.services()};
@@ -24,7 +30,7 @@ struct WaitingHarness {
     bool shown = true;
     std::unique_ptr<PlayerWaiting> waiting;
 
-    WaitingHarness()
+    explicit WaitingHarness(RetrySpread spread = {})
     {
         if (!simulator.start())
             qFatal("simulator did not start");
@@ -32,7 +38,8 @@ struct WaitingHarness {
         platform.secureStore.put(PreferenceKeys::deviceToken, simulator.issuedToken());
         context.createApi();
         context.api().loadServerBaseUrl();
-        waiting = std::make_unique<PlayerWaiting>(context.api(), platform.clock, [this] { return shown; });
+        waiting = std::make_unique<PlayerWaiting>(context.api(), platform.clock, std::move(spread),
+                                                  [this] { return shown; });
     }
 
     bool settle()
@@ -122,6 +129,99 @@ private slots:
             QVERIFY(h.settle());
             QCOMPARE(h.simulator.requestCount(ManagementSimulator::kSyncPath), 2);
         }
+    }
+
+    void retryWait_data()
+    {
+        QTest::addColumn<double>("draw");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("exact without a random source") << -1.0 << 10000;
+        QTest::newRow("the lowest draw retries a quarter early") << 0.0 << 7500;
+        QTest::newRow("the middle draw retries after 10 s") << 0.5 << 10000;
+        QTest::newRow("the highest draw retries a quarter late") << 0.999999 << 12500;
+    }
+    // The retry of a failed first request waits 10 s give or take a quarter: displays whose requests
+    // failed together (their server went away) come back spread over 5 s instead of all at once.
+    void retryWait()
+    {
+        QFETCH(double, draw);
+        QFETCH(int, waitMs);
+        WaitingHarness h(spreadDrawing(draw));
+        h.simulator.setRoute("GET", ManagementSimulator::kSyncPath,
+                             SimulatedResponse::json(500, {{"message", "down"}}));
+        h.waiting->start();
+        QVERIFY(h.settle());
+        QVERIFY(h.waiting->isRetryPending());
+        h.platform.clock.advanceBy(waitMs - 1);
+        QVERIFY(h.waiting->isRetryPending());
+        QCOMPARE(h.context.api().requestsInFlight(), 0);
+        h.platform.clock.advanceBy(1);
+        QCOMPARE(h.context.api().requestsInFlight(), 1);
+        QVERIFY(h.settle());
+        QCOMPARE(h.simulator.requestCount(ManagementSimulator::kSyncPath), 2);
+        // The next failure draws its own wait again.
+        QVERIFY(h.waiting->isRetryPending());
+    }
+
+    void firstRequestMoment_data()
+    {
+        QTest::addColumn<bool>("storedPlays");
+        QTest::addColumn<double>("draw");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("waiting view asks at once") << false << 0.999999 << 0;
+        QTest::newRow("stored configuration, exact: at once") << true << -1.0 << 0;
+        QTest::newRow("stored configuration, lowest draw: at once") << true << 0.0 << 0;
+        QTest::newRow("stored configuration, middle draw: after 5 s") << true << 0.5 << 5000;
+        QTest::newRow("stored configuration, highest draw: within 10 s") << true << 0.999999 << 9999;
+    }
+    // With a stored configuration on screen nobody waits for the first request, so a fleet that powers
+    // on together spreads it over the first retry period; the waiting view still asks at once.
+    void firstRequestMoment()
+    {
+        QFETCH(bool, storedPlays);
+        QFETCH(double, draw);
+        QFETCH(int, delayMs);
+        WaitingHarness h(spreadDrawing(draw));
+        h.simulator.setConfiguration(kConfiguration, 3);
+        QSignalSpy configurations(h.waiting.get(), &PlayerWaiting::configurationFetched);
+        if (storedPlays)
+            h.waiting->finish();
+        h.waiting->start();
+        QCOMPARE(h.waiting->isCountdownRunning(), !storedPlays);
+        if (delayMs > 0) {
+            QVERIFY(h.waiting->isFirstRequestPending());
+            h.platform.clock.advanceBy(delayMs - 1);
+            QCOMPARE(h.context.api().requestsInFlight(), 0);
+            h.platform.clock.advanceBy(1);
+        }
+        QVERIFY(!h.waiting->isFirstRequestPending());
+        QCOMPARE(h.context.api().requestsInFlight(), 1);
+        QVERIFY(h.settle());
+        QCOMPARE(configurations.size(), 1);
+        QCOMPARE(h.simulator.requestCount(ManagementSimulator::kSyncPath), 1);
+    }
+
+    void aFirstRequestStillToComeIsDropped_data()
+    {
+        QTest::addColumn<bool>("playerCloses");
+        QTest::newRow("the player closes") << true;
+        QTest::newRow("the sync loop brought the server's configuration first") << false;
+    }
+    void aFirstRequestStillToComeIsDropped()
+    {
+        QFETCH(bool, playerCloses);
+        WaitingHarness h(spreadDrawing(0.5));
+        h.waiting->finish();
+        h.waiting->start();
+        QVERIFY(h.waiting->isFirstRequestPending());
+        if (playerCloses)
+            h.waiting->stop();
+        else
+            h.waiting->finish();
+        QVERIFY(!h.waiting->isFirstRequestPending());
+        h.platform.clock.advanceBy(PlayerWaiting::kRetryMs);
+        QCOMPARE(h.context.api().requestsInFlight(), 0);
+        QCOMPARE(h.simulator.requestCount(ManagementSimulator::kSyncPath), 0);
     }
 
     void finishedWaitingNeitherRetriesNorCountsDown()

@@ -1,13 +1,16 @@
 #include "ApiHarness.h"
 #include "EventLoopIdle.h"
 #include "LogCapture.h"
+#include "StalledListener.h"
 #include "model/ModelTypeError.h"
 #include "server/DeviceSyncService.h"
 #include "server/OtaCommandHandler.h"
 #include "server/Telemetry.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -515,6 +518,98 @@ private slots:
         QCOMPARE(h.simulator.requestCount(kHeartbeat), 2);
         h.platform.clock.advanceBy(1);
         QVERIFY(h.waitRounds(3));
+        h.sync.stop();
+    }
+
+    // --- The spread of the beats
+
+    void spreadBeats_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("every 5 s") << 5;
+        QTest::newRow("every 4 s") << 4;
+        QTest::newRow("every 3 s") << 3;
+    }
+    // A fleet started together must not beat together: the first beat falls anywhere in the first
+    // period, every period after it is the interval ±10 %, and on average exactly the interval.
+    void spreadBeats()
+    {
+        QFETCH(int, seconds);
+        SyncHarness h;
+        // Without a link a round ends at once, on its tick, and nothing goes to the network.
+        h.platform.connectivity.setLinkType(LinkType::None);
+        QRandomGenerator generator(24);
+        DeviceSyncService sync({h.api, h.platform.packageInfo, h.identity, h.platform.connectivity, nullptr,
+                                h.platform.clock, RetrySpread::from(generator)});
+        QList<qint64> beats;
+        connect(&sync, &DeviceSyncService::heartbeatFinished, this,
+                [&] { beats.append(h.platform.clock.monotonicMs()); });
+        sync.setHeartbeatInterval(seconds);
+        const int periodMs = seconds * 1000;
+        sync.start();
+        QVERIFY(sync.isRunning());
+        h.platform.clock.advanceBy(qint64(periodMs) * 400);
+        sync.stop();
+
+        QVERIFY(beats.size() > 350);
+        QVERIFY2(beats.first() < periodMs, qPrintable(QString::number(beats.first())));
+        QList<qint64> gaps;
+        for (qsizetype i = 1; i < beats.size(); ++i)
+            gaps.append(beats.at(i) - beats.at(i - 1));
+        const auto [shortest, longest] = std::minmax_element(gaps.begin(), gaps.end());
+        QVERIFY2(*shortest >= periodMs * 0.9 && *longest <= periodMs * 1.1,
+                 qPrintable(QStringLiteral("%1 .. %2").arg(*shortest).arg(*longest)));
+        // Spread as wide as it says, not a fixed offset.
+        QVERIFY(*shortest <= periodMs * 0.91 && *longest >= periodMs * 1.09);
+        const double mean = double(beats.last() - beats.first()) / double(gaps.size());
+        QVERIFY2(qAbs(mean - periodMs) <= periodMs * 0.01, qPrintable(QString::number(mean)));
+    }
+
+    void aNewIntervalIsSpreadToo()
+    {
+        SyncHarness h;
+        h.platform.connectivity.setLinkType(LinkType::None);
+        // The highest draw: the first beat at the end of its period, every period a tenth long.
+        DeviceSyncService sync({h.api, h.platform.packageInfo, h.identity, h.platform.connectivity, nullptr,
+                                h.platform.clock, RetrySpread([] { return 0.999999; })});
+        QSignalSpy beats(&sync, &DeviceSyncService::heartbeatFinished);
+        sync.start();
+        h.platform.clock.advanceBy(4999);
+        QCOMPARE(beats.size(), 1);
+        h.platform.clock.advanceBy(5500);
+        QCOMPARE(beats.size(), 2);
+        sync.setHeartbeatInterval(3);
+        h.platform.clock.advanceBy(3299);
+        QCOMPARE(beats.size(), 2);
+        h.platform.clock.advanceBy(1);
+        QCOMPARE(beats.size(), 3);
+        sync.stop();
+    }
+
+    // When the server vanishes, every display's request ends at the same moment (here the connect
+    // time-out). The next beat keeps to the period of the ticks: armed from the end of the round, it
+    // would line the whole fleet up again.
+    void aRoundCutShortByATimeOutLeavesTheBeatsWhereTheyWere()
+    {
+        SyncHarness h;
+        StalledListener stalled;
+        QVERIFY(stalled.start());
+        h.pointAt(stalled.baseUrl().toString());
+        h.sync.setHeartbeatInterval(4);
+        h.sync.start();
+        // The beat's timer and its request's connect time-out; the attempt is under way and stays so.
+        QVERIFY(QTest::qWaitFor([&] { return h.platform.clock.activeTimerCount() >= 2; }, 5000));
+        QTest::qWait(200);
+        h.platform.clock.advanceBy(ApiService::kConnectTimeoutMs); // the ticks at 4 s and 8 s are dropped
+        QVERIFY(h.waitRounds(1));
+        QCOMPARE(h.sync.syncStatus(), DeviceSyncStatus::ServerUnreachable);
+
+        h.pointAt(h.simulator.baseUrlText());
+        h.platform.clock.advanceBy(1999);
+        QCOMPARE(h.api.requestsInFlight(), 0);
+        h.platform.clock.advanceBy(1); // 12 s, three periods from the start, not 4 s after the failure
+        QCOMPARE(h.api.requestsInFlight(), 1);
+        QVERIFY(h.waitRounds(2));
         h.sync.stop();
     }
 

@@ -258,6 +258,45 @@ private slots:
         QVERIFY(simulator.requests().isEmpty());
     }
 
+    // The answer times a benchmark reads: one report per answer that went out whole, with its status,
+    // and the delay of a slow answer inside them; an answer that never comes reports nothing.
+    void reportsEveryAnswerWithItsTimes()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        SimulatedResponse slow = SimulatedResponse::json(503, {{"message", "busy"}});
+        slow.delayBeforeHeadersMs = 120;
+        simulator.setRoute("POST", ManagementSimulator::kHeartbeatPath, slow);
+        simulator.setRoute("GET", ManagementSimulator::kUnpairPath, SimulatedResponse::silence());
+        struct Report {
+            QString path;
+            int status;
+            qint64 receivedNs;
+            qint64 answeredNs;
+        };
+        QList<Report> reports;
+        connect(&simulator, &ManagementSimulator::requestAnswered, this,
+                [&](const RecordedRequest& request, int status, qint64 receivedNs, qint64 answeredNs) {
+                    reports.append({request.path, status, receivedNs, answeredNs});
+                });
+        QNetworkAccessManager network;
+        (void)fetch(network, simulator.url(QStringLiteral("/api/v1/device/sync?revision=0")));
+        (void)fetch(network, simulator.url(ManagementSimulator::kHeartbeatPath), "POST", "{}");
+        QNetworkRequest silent(simulator.url(ManagementSimulator::kUnpairPath));
+        std::unique_ptr<QNetworkReply> never(network.get(silent));
+        QTRY_COMPARE(simulator.requestCount(ManagementSimulator::kUnpairPath), 1);
+        QTest::qWait(50);
+
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports.at(0).path, ManagementSimulator::kSyncPath);
+        QCOMPARE(reports.at(0).status, 401); // no token
+        QCOMPARE(reports.at(1).path, ManagementSimulator::kHeartbeatPath);
+        QCOMPARE(reports.at(1).status, 503);
+        QVERIFY(reports.at(0).receivedNs <= reports.at(0).answeredNs);
+        QVERIFY(reports.at(0).answeredNs <= reports.at(1).receivedNs);
+        QVERIFY(reports.at(1).answeredNs - reports.at(1).receivedNs >= 120'000'000);
+    }
+
     void guardsTheDeviceRoutes_data()
     {
         QTest::addColumn<bool>("withToken");

@@ -298,6 +298,8 @@ public:
         platform.diskSpace = m_disk.get();
         platform.window = &m_window;
         platform.clock = &clock;
+        // The rows assert the retries' exact moments on the manual clock.
+        platform.retrySpread = RetrySpread();
 
         launcher = std::make_unique<AppLauncher>(platform);
         // Small limits, so a runaway body is caught in milliseconds; the real ones are deployment

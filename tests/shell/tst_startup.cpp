@@ -3,9 +3,12 @@
 #include "LogCapture.h"
 #include "TestProfile.h"
 #include "cache/MediaCache.h"
+#include "media/image/ImageServices.h"
 #include "player/PlayerScreen.h"
+#include "player/PlayerWaiting.h"
 #include "screens/PairingScreen.h"
 #include "server/ApiService.h"
+#include "server/DeviceSyncService.h"
 #include "shell/AppContext.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
@@ -17,6 +20,7 @@
 #include "ui/PageStack.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <stdexcept>
@@ -242,6 +246,44 @@ private slots:
         QCOMPARE(h.context->api().requestsInFlight(), 0);
         QCOMPARE(connections, 0);
         delete h.firstScreen;
+    }
+
+    // --- The spread of repeated waits reaches every part that repeats a request
+
+    void aHostThatGivesNoSpreadGetsOneDrawnFromTheSystem()
+    {
+        Harness h;
+        PlatformServices services = h.platform.services();
+        services.retrySpread.reset();
+        const AppContext context(services);
+        QVERIFY(!context.retrySpread().isExact());
+        QVERIFY(!context.imageServices().retrySpread().isExact());
+    }
+
+    void thePlayerTakesTheContextsSpread()
+    {
+        Harness h;
+        // The highest draw: each first moment at the end of its period.
+        h.platform.retrySpread = RetrySpread([] { return 0.999999; });
+        h.platform.connectivity.setLinkType(ConnectivityMonitor::LinkType::None); // beats stay home
+        h.build();
+        QVERIFY(!h.context->imageServices().retrySpread().isExact());
+        std::unique_ptr<PlayerScreen> player(h.screens->createPlayerScreen());
+
+        DeviceSyncService* sync = player->syncService();
+        QSignalSpy beats(sync, &DeviceSyncService::heartbeatFinished);
+        sync->start();
+        h.platform.clock.advanceBy(4998);
+        QCOMPARE(beats.size(), 0);
+        h.platform.clock.advanceBy(1);
+        QCOMPARE(beats.size(), 1);
+        sync->stop();
+
+        // With a configuration on screen, the first request waits for its moment.
+        player->waiting()->finish();
+        player->waiting()->start();
+        QVERIFY(player->waiting()->isFirstRequestPending());
+        player->waiting()->stop();
     }
 };
 

@@ -36,10 +36,13 @@ public:
         s.diskSpace = &diskSpace;
         s.window = &window;
         s.clock = &clock;
+        s.retrySpread = retrySpread;
         return s;
     }
 
     ManualClock clock;
+    // Exact waits unless a test gives a spread: its timings stay the ones it asserts.
+    RetrySpread retrySpread;
     FakeAudioPlayerFactory audio;
     FakeConnectivityMonitor connectivity;
     FakeDeviceInfoSource deviceInfo;

@@ -35,6 +35,7 @@ ManagementSimulator::ManagementSimulator(QObject* parent)
                 socket, ++m_connectionCount,
                 [this](const RecordedRequest& request) { return answer(request); }, this);
             m_connections.append(connection);
+            connect(connection, &SimulatorConnection::answered, this, &ManagementSimulator::requestAnswered);
             connect(connection, &SimulatorConnection::closed, this, [this, connection] {
                 m_connections.removeOne(connection);
                 connection->deleteLater();
@@ -50,6 +51,9 @@ ManagementSimulator::~ManagementSimulator() {
 bool ManagementSimulator::start(quint16 port, const QHostAddress& address) {
     if (!address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
+    // A fleet of displays may knock at once: the kernel holds their connections until they are taken,
+    // as in front of a real server, instead of dropping them beyond Qt's default of 50.
+    m_server->setListenBacklogSize(4096);
     return m_server->listen(address, port);
 }
 

@@ -113,6 +113,9 @@ public:
 
 signals:
     void requestReceived(const RecordedRequest& request);
+    // An answer went out whole: when its request had been read and when the last byte was handed to the
+    // socket, in nanoseconds of the machine's monotonic clock (std::chrono::steady_clock).
+    void requestAnswered(const RecordedRequest& request, int status, qint64 receivedNs, qint64 answeredNs);
 
 private:
     struct File {

@@ -3,11 +3,18 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <sys/socket.h>
 
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+
+qint64 steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 constexpr qint64 kMaxRequestBodyBytes = 64 * 1024 * 1024;
 
 QByteArray reasonPhrase(int status) {
@@ -186,6 +193,8 @@ bool SimulatorConnection::takeRequest(RecordedRequest& request, bool& malformed)
 
 void SimulatorConnection::respond(const RecordedRequest& request, SimulatedResponse response) {
     m_busy = true;
+    m_currentRequest = request;
+    m_receivedNs = steadyNowNs();
     m_current = std::move(response);
     m_headOnly = request.method == "HEAD";
     m_closeWhenDone = request.header("connection").compare("close", Qt::CaseInsensitive) == 0;
@@ -310,6 +319,7 @@ void SimulatorConnection::sendFiller() {
 }
 
 void SimulatorConnection::finishResponse() {
+    emit answered(m_currentRequest, m_current.status, m_receivedNs, steadyNowNs());
     if (m_closeWhenDone || m_current.close == SimulatedResponse::Close::AfterBody) {
         m_socket->disconnectFromHost();
         return;

@@ -29,6 +29,9 @@ public:
 
 signals:
     void closed();
+    // The whole answer to `request` was handed to the socket; both times on the steady clock, in
+    // nanoseconds (the system's monotonic clock, so another process on the machine can compare them).
+    void answered(const RecordedRequest& request, int status, qint64 receivedNs, qint64 answeredNs);
 
 private:
     void processBuffer();
@@ -53,6 +56,8 @@ private:
     bool m_busy = false;
     bool m_gone = false;
     SimulatedResponse m_current;
+    RecordedRequest m_currentRequest;
+    qint64 m_receivedNs = 0;
     bool m_headOnly = false;
     bool m_closeWhenDone = false;
     bool m_chunked = false;

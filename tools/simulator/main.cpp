@@ -42,7 +42,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("configuration"),
         QStringLiteral("A screen configuration (JSON file) served instead of the demo screen."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption});
+    const QCommandLineOption answerLogOption(
+        QStringLiteral("answer-log"),
+        QStringLiteral("Appends a line per answer: received and answered (ns of the monotonic clock), "
+                       "method, path, status, X-Device-UUID; tab-separated."),
+        QStringLiteral("file"));
+    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption, answerLogOption});
     parser.process(app);
 
     bool portOk = false;
@@ -72,6 +77,22 @@ int main(int argc, char* argv[]) {
     if (!simulator.start(static_cast<quint16>(port))) {
         say(QStringLiteral("Could not listen on 127.0.0.1:%1").arg(port));
         return 1;
+    }
+    QFile answerLog(parser.value(answerLogOption));
+    if (parser.isSet(answerLogOption)) {
+        // Unbuffered: a simulator that is killed (a server restart) loses no line.
+        if (!answerLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            say(QStringLiteral("Cannot write ") + answerLog.fileName());
+            return 2;
+        }
+        QObject::connect(&simulator, &ManagementSimulator::requestAnswered, &app,
+                         [&answerLog](const RecordedRequest& request, int status, qint64 receivedNs,
+                                      qint64 answeredNs) {
+                             answerLog.write(QByteArray::number(receivedNs) + '\t' +
+                                             QByteArray::number(answeredNs) + '\t' + request.method + '\t' +
+                                             request.path.toUtf8() + '\t' + QByteArray::number(status) +
+                                             '\t' + request.header("x-device-uuid") + '\n');
+                         });
     }
     if (!parser.isSet(quietOption)) {
         QObject::connect(

@@ -3,10 +3,11 @@
 #include "cache/MediaCache.h"
 #include "media/image/NetworkImageLoader.h"
 
-ImageServices::ImageServices(MediaCache& cache, Clock& clock, QObject* parent)
+ImageServices::ImageServices(MediaCache& cache, Clock& clock, RetrySpread retrySpread, QObject* parent)
     : QObject(parent)
     , m_cache(cache)
     , m_clock(clock)
+    , m_retrySpread(std::move(retrySpread))
     , m_loader(new NetworkImageLoader(
           clock, [&cache] { return cache.storageLocations().temporary; }, this))
 {

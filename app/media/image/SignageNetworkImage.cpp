@@ -318,9 +318,12 @@ void SignageNetworkImage::startRecovery(const QString& error)
             refresh();
             return;
         }
-        if (m_retryCount < kMaxRetries && m_retryTimer) {
+        if (m_retryCount < kMaxRetries && m_retryTimer && m_services) {
             m_retryTimer->stop();
-            m_retryTimer->start((m_retryCount * 2 + 2) * 1000);
+            // 2 s, then 4 s, each spread: a picture that fails on every display at once (its server
+            // went away) is not asked for again by all of them in the same instant.
+            m_retryTimer->start(
+                m_services->retrySpread().around((m_retryCount * 2 + 2) * 1000, RetrySpread::kRetry));
         }
     });
 }

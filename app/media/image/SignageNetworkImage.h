@@ -17,8 +17,8 @@ class QVariantAnimation;
 // Every picture the player shows from the server: prefers the media cache's local copy, shows the
 // network copy while the local one is fetched, then switches to the file in place (same picture, no
 // blink), and recovers from a failed load by a priority fetch through the cache and two retries after
-// 2 s and 4 s. SVG pictures are drawn through QtSvg. The picture is centred with the fit and never
-// drawn outside the item.
+// 2 s and 4 s (each ±25 %, ImageServices' RetrySpread). SVG pictures are drawn through QtSvg. The picture is
+// centred with the fit and never drawn outside the item.
 //
 // An item of our own rather than Image with an image provider: the loads need request headers, a
 // generation counter that drops stale results, a switch of source without a reload, a fade and an

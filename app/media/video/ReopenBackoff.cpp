@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+ReopenBackoff::ReopenBackoff(RetrySpread spread)
+    : m_spread(std::move(spread))
+{
+}
+
 int ReopenBackoff::nextDelayMs(qint64 nowMs)
 {
     if (m_playingSinceMs >= 0 && nowMs - m_playingSinceMs >= kRecoveredAfterMs)
@@ -10,7 +15,8 @@ int ReopenBackoff::nextDelayMs(qint64 nowMs)
     // Doubling stops well before it could overflow.
     const int doublings = std::min(m_attempts, 10);
     ++m_attempts;
-    return static_cast<int>(std::min<qint64>(qint64(kFirstDelayMs) << doublings, kMaxDelayMs));
+    const int delayMs = static_cast<int>(std::min<qint64>(qint64(kFirstDelayMs) << doublings, kMaxDelayMs));
+    return m_spread.around(delayMs, RetrySpread::kRetry);
 }
 
 void ReopenBackoff::notePlaying(qint64 nowMs)

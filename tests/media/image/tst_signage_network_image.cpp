@@ -55,8 +55,8 @@ bool sameColour(QRgb a, QRgb b)
 // A window with one picture view at (50, 50), 100 x 100, over a magenta background.
 class ImageRig {
 public:
-    ImageRig()
-        : services(*f.cache, f.clock)
+    explicit ImageRig(RetrySpread spread = {})
+        : services(*f.cache, f.clock, std::move(spread))
     {
         window.setColor(QColor::fromRgb(kBackground));
         window.resize(200, 200);
@@ -194,9 +194,23 @@ private slots:
         QCOMPARE(rig.requestsTo(QStringLiteral("/media/pic.png")), 2);
     }
 
-    void aMissingPictureIsRetriedAfterTwoAndFourSecondsThenLeftAlone()
+    void aMissingPictureIsRetriedTwiceThenLeftAlone_data()
     {
-        ImageRig rig;
+        QTest::addColumn<double>("draw"); // below 0: no random source
+        QTest::addColumn<int>("firstWaitMs");
+        QTest::addColumn<int>("secondWaitMs");
+        QTest::newRow("exact: after 2 s and 4 s") << -1.0 << 2000 << 4000;
+        QTest::newRow("lowest draw: a quarter early") << 0.0 << 1500 << 3000;
+        QTest::newRow("highest draw: a quarter late") << 0.999999 << 2500 << 5000;
+    }
+    // Each wait 2 s, then 4 s, give or take a quarter: a picture that every display lost at once (its
+    // server went away) is not asked for again by all of them in the same instant.
+    void aMissingPictureIsRetriedTwiceThenLeftAlone()
+    {
+        QFETCH(double, draw);
+        QFETCH(int, firstWaitMs);
+        QFETCH(int, secondWaitMs);
+        ImageRig rig(draw < 0 ? RetrySpread() : RetrySpread([draw] { return draw; }));
         rig.f.simulator.setRoute("GET", QStringLiteral("/media/missing.png"),
                                  SimulatedResponse::raw(404, "text/html", "not here"));
         SignageNetworkImage* image = rig.create(QStringLiteral("/media/missing.png"));
@@ -211,14 +225,14 @@ private slots:
         QCOMPARE(image->status(), SignageNetworkImage::Status::Error);
         QVERIFY(image->errorItem() && image->errorItem()->isVisible());
 
-        rig.f.clock.advanceBy(1999);
+        rig.f.clock.advanceBy(firstWaitMs - 1);
         QCOMPARE(image->retryCount(), 0);
         rig.f.clock.advanceBy(1);
         QCOMPARE(image->retryCount(), 1);
         QVERIFY(rig.recoveryEnded(2));
         QCOMPARE(rig.failureLines().last(), line);
 
-        rig.f.clock.advanceBy(3999);
+        rig.f.clock.advanceBy(secondWaitMs - 1);
         QCOMPARE(image->retryCount(), 1);
         rig.f.clock.advanceBy(1);
         QCOMPARE(image->retryCount(), 2);

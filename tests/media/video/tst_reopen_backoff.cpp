@@ -45,6 +45,31 @@ private slots:
         QCOMPARE(got, expectedMs);
     }
 
+    void spreadWaits_data()
+    {
+        QTest::addColumn<double>("draw");
+        QTest::addColumn<QList<int>>("expectedMs");
+        // The doubling runs on the figures themselves; only each wait is spread, a quarter either way.
+        QTest::newRow("lowest draw: a quarter early, up to 45 s")
+            << 0.0 << QList<int>{1500, 3000, 6000, 12000, 24000, 45000, 45000};
+        QTest::newRow("middle draw: the figures themselves")
+            << 0.5 << QList<int>{2000, 4000, 8000, 16000, 32000, 60000, 60000};
+        QTest::newRow("highest draw: a quarter late, up to 75 s")
+            << 0.999999 << QList<int>{2500, 5000, 10000, 20000, 40000, 75000, 75000};
+    }
+    // Every display showing a stream loses it together when its source goes away; spread waits keep
+    // them from knocking again in the same instant.
+    void spreadWaits()
+    {
+        QFETCH(double, draw);
+        QFETCH(QList<int>, expectedMs);
+        ReopenBackoff backoff(RetrySpread([draw] { return draw; }));
+        QList<int> got;
+        for (qsizetype i = 0; i < expectedMs.size(); ++i)
+            got.append(backoff.nextDelayMs(0));
+        QCOMPARE(got, expectedMs);
+    }
+
     void resetStartsOver()
     {
         ReopenBackoff backoff;
