@@ -94,7 +94,8 @@ public:
     // --- What the player sent
     [[nodiscard]] QList<RecordedRequest> requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QString& path) const;
-    [[nodiscard]] int requestCount(const QString& path) const {
+    [[nodiscard]] int requestCount(const QString& path) const
+    {
         return static_cast<int>(requestsTo(path).size());
     }
     void clearRequests() { m_requests.clear(); }

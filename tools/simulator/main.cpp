@@ -9,14 +9,16 @@
 
 namespace {
 
-void say(const QString& line) {
+void say(const QString& line)
+{
     std::fputs(qPrintable(QStringLiteral("[Simulator] ") + line + u'\n'), stdout);
     std::fflush(stdout);
 }
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     // Pictures are drawn with fonts, which need a GUI application, but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -62,7 +64,8 @@ int main(int argc, char* argv[]) {
             say(QStringLiteral("Cannot read ") + file.fileName());
             return 2;
         }
-        const auto configuration = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+        const auto configuration =
+            nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
         if (!configuration.is_object()) {
             say(QStringLiteral("Not a JSON object: ") + file.fileName());
             return 2;
