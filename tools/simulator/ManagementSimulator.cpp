@@ -312,9 +312,11 @@ std::optional<SimulatedResponse> ManagementSimulator::fileAnswer(const RecordedR
 }
 
 SimulatedResponse ManagementSimulator::serveBytes(const RecordedRequest& request, const QByteArray& bytes,
-                                                  const QByteArray& contentType)
+                                                  const QByteArray& contentType) const
 {
     SimulatedResponse response = SimulatedResponse::raw(200, contentType, bytes);
+    if (!m_rangeRequests)
+        return response;
     response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
     const QByteArray range = request.header("range").trimmed();
     if (!range.startsWith("bytes=") || range.contains(','))

@@ -44,7 +44,11 @@ int main(int argc, char* argv[])
         QStringLiteral("configuration"),
         QStringLiteral("A screen configuration (JSON file) served instead of the demo screen."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption});
+    const QCommandLineOption noRangesOption(
+        QStringLiteral("no-ranges"),
+        QStringLiteral("Send media files whole, ignoring byte ranges (a server that cannot seek)."));
+    parser.addOptions(
+        {portOption, mediaOption, codeOption, quietOption, configurationOption, noRangesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -55,6 +59,7 @@ int main(int argc, char* argv[])
     }
 
     ManagementSimulator simulator;
+    simulator.setRangeRequests(!parser.isSet(noRangesOption));
     const QString code = parser.value(codeOption).trimmed().toUpper();
     simulator.setAcceptedPairingCodes({code});
     const QStringList media = SampleContent::install(simulator, parser.value(mediaOption));
