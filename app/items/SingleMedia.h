@@ -1,7 +1,6 @@
 #pragma once
 
 #include "items/ItemView.h"
-#include "media/video/ReopenBackoff.h"
 #include "state/VideoFitSetting.h"
 
 #include <QPointer>
@@ -18,12 +17,14 @@ class QVideoSink;
 class VideoPlayer;
 class VideoPlayerFactory;
 class VideoPreload;
+class VideoReopener;
 
 // The full-screen view of a picture or video item, and of the live stream as video. A picture goes
 // through SignageNetworkImage. A video is taken ready from VideoPreload when it was prepared, else
 // played from the media cache's file, else streamed while the cache downloads it with priority; it
 // loops, follows the sound settings and the fit live, and reports its end once per load, 250 ms before
-// the end of the video. A failed video leaves the view black; the playlist's timer moves on.
+// the end of the video. A video that cannot be opened leaves the view black; the playlist's timer moves
+// on.
 //
 // A new video replaces the old one without tearing the view down: the old player keeps its place for
 // 150 ms and is released then. Every asynchronous step carries the load's generation; a stale result
@@ -31,7 +32,10 @@ class VideoPreload;
 //
 // Playback heals itself: a video whose position stops moving for 4 s (or whose player gives up) is
 // opened again at once; the live stream, which dies when its source does, is opened again after a
-// growing wait (ReopenBackoff), also when opening it failed. The frozen last picture stays meanwhile.
+// growing wait, also when opening it failed. The frozen last picture stays meanwhile. A failed open is
+// tried again (VideoReopener): a stream as soon as its file is in the cache (a server that cannot seek
+// cannot stream every file), a video that played before after the same growing wait, and any failed
+// picture or video when its item's turn comes again while the view stays (a playlist of one item).
 class SingleMedia : public ItemView {
     Q_OBJECT
     Q_MOC_INCLUDE("media/image/ImageServices.h")
@@ -43,6 +47,9 @@ class SingleMedia : public ItemView {
     Q_PROPERTY(ImageServices* images READ images CONSTANT)
     Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY displayChanged)
     Q_PROPERTY(QRectF videoRect READ videoRect NOTIFY videoRectChanged)
+    // Counts the turns the item was given again while this view stayed: a picture that failed loads
+    // afresh on each.
+    Q_PROPERTY(int turn READ turn NOTIFY turnChanged)
     // Set by the view: the size of its box and the sink of its video output.
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
     Q_PROPERTY(QObject* videoSink READ videoSinkObject WRITE setVideoSinkObject NOTIFY videoSinkChanged)
@@ -70,6 +77,7 @@ public:
         return moduleUrl(QStringLiteral("items/SingleMediaView.qml"));
     }
     void update(const ItemViewRequest& request) override;
+    void beginTurn() override;
     // The same with the inputs themselves.
     void setInput(const QString& url, bool isVideo);
 
@@ -79,6 +87,7 @@ public:
     [[nodiscard]] ImageServices* images() const { return m_services.images; }
     [[nodiscard]] bool showsVideo() const;
     [[nodiscard]] QRectF videoRect() const { return m_videoRect; }
+    [[nodiscard]] int turn() const { return m_turn; }
     [[nodiscard]] QSizeF viewSize() const { return m_viewSize; }
     void setViewSize(const QSizeF& size);
     [[nodiscard]] QObject* videoSinkObject() const;
@@ -91,6 +100,8 @@ public:
     [[nodiscard]] VideoPlayer* displayedPlayer() const;
     [[nodiscard]] bool isReady() const { return m_ready; }
     [[nodiscard]] bool endSignalled() const { return m_endSignalled; }
+    // The last open failed and no newer one is under way.
+    [[nodiscard]] bool isFailed() const { return m_failed; }
     [[nodiscard]] quint64 generation() const { return m_generation; }
     [[nodiscard]] bool isLive() const { return kind() == ItemViewKind::LiveVideo; }
 
@@ -99,16 +110,18 @@ signals:
     void fitChanged();
     void displayChanged();
     void videoRectChanged();
+    void turnChanged();
     void viewSizeChanged();
     void videoSinkChanged();
 
 private:
     void load();
-    void startPlayer(VideoPlayer* player, const QString& key, quint64 generation);
+    void startPlayer(VideoPlayer* player, const QString& key, bool streamed, quint64 generation);
+    void onOpenFailed(const QString& key, bool streamed);
     void attach(VideoPlayer* player);
     void onPlayerState(VideoPlayer* player);
     void onPlaybackStopped(const QString& reason);
-    void reopenLiveLater(const QString& key, const QString& what);
+    void reopenLater(const QString& key, const QString& what);
     void applyVolume();
     void releasePlayer(VideoPlayer*& player);
     void releaseAll();
@@ -124,9 +137,11 @@ private:
     VideoPlayer* m_retiring = nullptr;
     bool m_ready = false;
     bool m_endSignalled = false;
+    bool m_failed = false;
     quint64 m_generation = 0;
+    int m_turn = 0;
     PlaybackWatch* m_watch;
-    ReopenBackoff m_liveBackoff;
+    VideoReopener* m_reopener;
 
     QSizeF m_viewSize;
     QRectF m_videoRect;

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "VideoTestRig.h"
 #include "media/video/PlaybackWatch.h"
+#include "media/video/ReopenBackoff.h"
 
 #include <QTest>
 
