@@ -34,8 +34,9 @@ class VideoReopener;
 // opened again at once; the live stream, which dies when its source does, is opened again after a
 // growing wait, also when opening it failed. The frozen last picture stays meanwhile. A failed open is
 // tried again (VideoReopener): a stream as soon as its file is in the cache (a server that cannot seek
-// cannot stream every file), a video that played before after the same growing wait, and any failed
-// picture or video when its item's turn comes again while the view stays (a playlist of one item).
+// cannot stream every file), a stream that played before also after the same growing wait, and any
+// failed picture or video when its item's turn comes again while the view stays (a playlist of one
+// item).
 class SingleMedia : public ItemView {
     Q_OBJECT
     Q_MOC_INCLUDE("media/image/ImageServices.h")
@@ -100,8 +101,6 @@ public:
     [[nodiscard]] VideoPlayer* displayedPlayer() const;
     [[nodiscard]] bool isReady() const { return m_ready; }
     [[nodiscard]] bool endSignalled() const { return m_endSignalled; }
-    // The last open failed and no newer one is under way.
-    [[nodiscard]] bool isFailed() const { return m_failed; }
     [[nodiscard]] quint64 generation() const { return m_generation; }
     [[nodiscard]] bool isLive() const { return kind() == ItemViewKind::LiveVideo; }
 

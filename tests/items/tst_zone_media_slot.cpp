@@ -288,6 +288,9 @@ private slots:
             QCOMPARE(slot.player(), nullptr);
             QVERIFY(slot.isFailed());
             QVERIFY(!slot.showsVideo());
+            // A cached file that does not open is not mended by waiting: it stays failed.
+            rig.platform.clock.advanceBy(ReopenBackoff::kMaxDelayMs);
+            QCOMPARE(rig.fakePlayers.size(), 2);
         }
     }
 

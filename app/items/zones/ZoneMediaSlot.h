@@ -33,8 +33,9 @@ class VideoReopener;
 // sound, shows the zone's thumbnail until it is open, and shows the slot's error view when it cannot be
 // opened. A video that stops moving, or whose player gives up, is opened again at once, as full-screen
 // videos are; its last picture stays until then. A failed open is tried again as the full-screen view
-// does (VideoReopener): a stream as soon as its file is in the cache, a video that played before after
-// a growing wait; a file that never opened stays failed until the zone's address or type changes.
+// does (VideoReopener): a stream as soon as its file is in the cache, a stream that played before also
+// after a growing wait; a cached file that does not open stays failed until the zone's address or type
+// changes.
 // Every asynchronous step carries the load's generation; a stale result releases its player. Log tag
 // "[ZoneMediaSlot]".
 //

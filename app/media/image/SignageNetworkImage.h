@@ -19,8 +19,7 @@ class QVariantAnimation;
 // blink), and recovers from a failed load by a priority fetch through the cache and two retries after
 // 2 s and 4 s. A picture that still failed shows its file as soon as a download brings it into the
 // cache, and loads afresh when its owner raises `turn` (its item came round again). SVG pictures are
-// drawn through QtSvg. The picture is centred with the fit and never
-// drawn outside the item.
+// drawn through QtSvg. The picture is centred with the fit and never drawn outside the item.
 //
 // An item of our own rather than Image with an image provider: the loads need request headers, a
 // generation counter that drops stale results, a switch of source without a reload, a fade and an

@@ -21,9 +21,10 @@ VideoReopener::~VideoReopener() = default;
 
 int VideoReopener::openFailed(const QString& key, bool streamed)
 {
+    if (!streamed)
+        return 0;
     // The cache's copy needs no seeking over the network: it opens where the stream could not.
-    if (streamed)
-        awaitFile(key);
+    awaitFile(key);
     // It played, so it was there: its failure is taken as passing (a server away for a while).
     return m_hasPlayed ? retryLater() : 0;
 }

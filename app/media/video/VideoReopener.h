@@ -12,9 +12,10 @@ class MediaCache;
 // When a video view that could not open its video tries again, for the full-screen view and the zones
 // alike. Two occasions, whichever comes first: the video's file arrives in the media cache (a stream
 // that could not be opened, e.g. from a server that cannot seek, waits for the download), and the end
-// of a growing wait (ReopenBackoff) for a video that is worth trying again by the clock: one that played
-// before, or a live stream. The view hears reopenDue and opens the video again; one attempt is pending
-// at most, and starting a new load cancels it.
+// of a growing wait (ReopenBackoff) for a stream that played before and then did not open again (its
+// server away for a while) or a live stream. A cached file that does not open is not tried by the
+// clock: waiting does not mend it. The view hears reopenDue and opens the video again; one attempt is
+// pending at most, and starting a new load cancels it.
 class VideoReopener : public QObject {
     Q_OBJECT
 public:
@@ -22,9 +23,8 @@ public:
     ~VideoReopener() override;
 
     // The open of `key` (a cache key) failed, `streamed` from the network rather than from the cached
-    // file. A stream waits for its file; a video that played before is also tried again after the next
-    // wait of the backoff, which is returned (0 when the clock brings no attempt). A file that never
-    // opened is left alone.
+    // file. A stream waits for its file and, when it played before, is also tried again after the next
+    // wait of the backoff, which is returned (0 when the clock brings no attempt).
     int openFailed(const QString& key, bool streamed);
 
     // Opens again once the file of `key` is in the cache; at once when it got there while the stream
@@ -36,7 +36,7 @@ public:
 
     // The video opened and plays from now on.
     void notePlaying();
-    // Whether it has played since the last reset: only then is a failed open tried again by the clock.
+    // Whether it has played since the last reset: only then is a failed stream tried again by the clock.
     [[nodiscard]] bool hasPlayed() const { return m_hasPlayed; }
 
     // Nothing pending any more (a new load begins); the waits so far are remembered.
