@@ -4,6 +4,8 @@
 #   clip-720p.mp4, clip-480p.mp4, clip-portrait.mp4 smaller and differently shaped clips
 #   clip-10s.mp4                           10 s, 640x360 (loop and end-of-video checks)
 #   live/index.m3u8 + live/segment-N.ts    an HLS stream of four 1 s segments
+#   clip-index-last-large.mp4              about 8 MB, its index at the end: streamed from a server that
+#                                          cannot seek, it does not open
 #   bad-truncated.mp4                      the first 48 KiB of a clip whose index is at its end
 #   bad-not-video.mp4                      64 KiB of text under a video name
 #   bad-unknown-codec.mp4                  a valid MP4 whose sample entries name no known codec
@@ -38,6 +40,8 @@ encode clip-portrait.mp4 720x1280 3 testsrc2 990 -movflags +faststart
 encode clip-10s.mp4 640x360 10 testsrc2 330 -movflags +faststart
 # Index at the end on purpose: cut short, the file has no index at all.
 encode clip-index-last.mp4 1280x720 3 testsrc 500
+# So large (lossless) that the backend does not read on to the index but seeks to it.
+encode clip-index-last-large.mp4 1280x720 4 testsrc2 520 -profile:v high444 -preset ultrafast -qp 0
 
 if [[ ! -s "$dest/live/index.m3u8" ]]; then
     ffmpeg -hide_banner -loglevel error -y \

@@ -392,6 +392,8 @@ void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key,
     }
     complete(key, file);
     m_pauseTimer->start(kPauseBetweenDownloadsMs);
+    if (file)
+        emit mediaCached(key, *file);
 }
 
 std::optional<QString> MediaCache::storeDownload(MediaDownload* download, const QString& key, bool isImage,

@@ -117,6 +117,9 @@ public:
 signals:
     // clearStorage removed the files; holders of decoded pictures drop theirs.
     void storageCleared();
+    // A download put the file of `key` into the cache, whoever asked for it: a view that could not show
+    // the network copy takes the file now. (A lookup that finds a file already there says nothing.)
+    void mediaCached(const QString& key, const QString& filePath);
 
 private:
     [[nodiscard]] std::optional<QString> findCachedKey(const QString& key, bool isImage);

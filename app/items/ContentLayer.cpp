@@ -92,6 +92,13 @@ void ContentLayer::discardAll()
     m_current = nullptr;
 }
 
+void ContentLayer::beginTurn()
+{
+    // The live stream is no playlist item: its turns pass underneath.
+    if (m_mode == Playlist && m_current)
+        m_current->beginTurn();
+}
+
 void ContentLayer::clear()
 {
     discardAll();

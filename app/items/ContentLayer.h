@@ -38,6 +38,9 @@ public:
     // what a view that finishes calls (the player's advancePlaylist).
     void show(const ScreenConfig& config, const std::optional<PlaylistItem>& currentItem,
               const QString& serverBaseUrl, const std::function<void()>& onEnded);
+    // The current playlist item was given a turn (its timer armed): the view that shows it hears so, so
+    // that one kept from the last turn (the same item again) can try again what failed.
+    void beginTurn();
     // Discards every view at once (the player closes).
     void clear();
 

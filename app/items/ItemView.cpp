@@ -21,6 +21,8 @@ ItemView::~ItemView()
 
 void ItemView::update(const ItemViewRequest& /*request*/) {}
 
+void ItemView::beginTurn() {}
+
 void ItemView::retire()
 {
     if (m_retiring)

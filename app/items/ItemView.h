@@ -40,6 +40,11 @@ public:
     // colours). The default ignores it.
     virtual void update(const ItemViewRequest& request);
 
+    // The view's item was given another turn while the view stayed on screen (a playlist of one item
+    // comes round again): a view that failed tries once more, one that plays goes on. The default
+    // ignores it.
+    virtual void beginTurn();
+
     // Whether the view fades in when it appears (the playlist's cross-fade) or is placed directly.
     [[nodiscard]] bool fadesIn() const { return m_fadesIn; }
     void setFadesIn(bool fadesIn) { m_fadesIn = fadesIn; }

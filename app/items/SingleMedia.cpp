@@ -8,6 +8,7 @@
 #include "media/video/VideoPlayer.h"
 #include "media/video/VideoPlayerFactory.h"
 #include "media/video/VideoPreload.h"
+#include "media/video/VideoReopener.h"
 #include "platform/ClockTimer.h"
 #include "state/AudioSettings.h"
 
@@ -28,9 +29,14 @@ SingleMedia::SingleMedia(ItemViewKind::Value kind, QString identity, QString url
     , m_isVideo(isVideo)
     , m_onEnded(std::move(onEnded))
     , m_watch(new PlaybackWatch(services.clock, this))
-    , m_liveBackoff(services.spread)
+    , m_reopener(new VideoReopener(services.cache, services.clock, services.spread, this))
 {
     connect(m_watch, &PlaybackWatch::playbackStopped, this, &SingleMedia::onPlaybackStopped);
+    connect(m_reopener, &VideoReopener::reopenDue, this, [this] {
+        // A view fading out has no turn left to show it in.
+        if (m_isVideo && !isRetiring())
+            load();
+    });
     connect(&m_services.audio, &AudioSettings::effectiveVolumeChanged, this, &SingleMedia::applyVolume);
     connect(&m_services.fit, &VideoFitSetting::modeChanged, this, [this] {
         emit fitChanged();
@@ -64,9 +70,10 @@ void SingleMedia::setInput(const QString& url, bool isVideo)
     ++m_generation;
     m_ready = false;
     m_endSignalled = false;
+    m_failed = false;
     m_url = url;
     m_isVideo = isVideo;
-    m_liveBackoff.reset();
+    m_reopener->reset();
     emit inputChanged();
     if (m_isVideo)
         load();
@@ -75,12 +82,26 @@ void SingleMedia::setInput(const QString& url, bool isVideo)
     refreshDisplay();
 }
 
+void SingleMedia::beginTurn()
+{
+    if (!m_isVideo) {
+        ++m_turn;
+        emit turnChanged();
+        return;
+    }
+    // A video that plays goes on; one that failed is opened afresh, whatever it was waiting for.
+    if (m_failed)
+        load();
+}
+
 void SingleMedia::load()
 {
     ++m_generation;
     const quint64 generation = m_generation;
     const QString key = m_services.cache.cacheKey(m_url);
     m_endSignalled = false;
+    m_failed = false;
+    m_reopener->cancel();
 
     if (VideoPlayer* prepared = m_services.preload.take(key)) {
         prepared->setParent(this);
@@ -92,26 +113,28 @@ void SingleMedia::load()
     }
 
     VideoPlayer* player = nullptr;
+    bool streamed = true;
     // A live stream has no end to download: it is always played from the network, never cached.
     if (kind() == ItemViewKind::LiveVideo) {
         player = m_services.players.createNetworkPlayer(QUrl(key), this);
     } else if (const std::optional<QString> file = m_services.cache.findCachedFile(key)) {
         log(QStringLiteral("Playing video locally from cache: ") + *file);
         player = m_services.players.createFilePlayer(*file, this);
+        streamed = false;
     } else {
         // Played from the network meanwhile; the next time round it comes from the file.
         (void)m_services.cache.fetchMedia(key, true);
         log(QStringLiteral("Cache miss. Streaming via network temporarily: ") + key);
         player = m_services.players.createNetworkPlayer(QUrl(key), this);
     }
-    startPlayer(player, key, generation);
+    startPlayer(player, key, streamed, generation);
 }
 
-void SingleMedia::startPlayer(VideoPlayer* player, const QString& key, quint64 generation)
+void SingleMedia::startPlayer(VideoPlayer* player, const QString& key, bool streamed, quint64 generation)
 {
     QPointer<VideoPlayer> guard(player);
     connect(player, &VideoPlayer::initializeFinished, this,
-            [this, guard, key, generation](const QString& error) {
+            [this, guard, key, streamed, generation](const QString& error) {
                 if (!guard)
                     return;
                 if (generation != m_generation) {
@@ -122,14 +145,24 @@ void SingleMedia::startPlayer(VideoPlayer* player, const QString& key, quint64 g
                     log(QStringLiteral("Error initializing video controller: ") + error +
                         QStringLiteral(" (URL: ") + key + QStringLiteral(")"));
                     guard->release();
-                    // A stream that is not on air yet, or not again, is tried later; a file is not.
-                    if (isLive())
-                        reopenLiveLater(key, QStringLiteral("Live stream did not open"));
+                    onOpenFailed(key, streamed);
                     return;
                 }
                 attach(guard);
             });
     player->initialize();
+}
+
+void SingleMedia::onOpenFailed(const QString& key, bool streamed)
+{
+    m_failed = true;
+    // A stream that is not on air yet, or not again, is tried again by the clock, and only so.
+    if (isLive()) {
+        reopenLater(key, QStringLiteral("Live stream did not open"));
+        return;
+    }
+    if (const int delayMs = m_reopener->openFailed(key, streamed))
+        log(QStringLiteral("Video did not open again, reopening in %1 s: ").arg(delayMs / 1000) + key);
 }
 
 void SingleMedia::attach(VideoPlayer* player)
@@ -147,8 +180,7 @@ void SingleMedia::attach(VideoPlayer* player)
     m_current = player;
     m_ready = true;
     m_watch->watch(player);
-    if (isLive())
-        m_liveBackoff.notePlaying(m_services.clock.monotonicMs());
+    m_reopener->notePlaying();
 
     if (m_retiring) {
         QPointer<VideoPlayer> replaced(m_retiring);
@@ -181,23 +213,18 @@ void SingleMedia::onPlaybackStopped(const QString& reason)
 {
     const QString key = m_services.cache.cacheKey(m_url);
     if (isLive()) {
-        reopenLiveLater(key, QStringLiteral("Live stream stopped (") + reason + QLatin1Char(')'));
+        reopenLater(key, QStringLiteral("Live stream stopped (") + reason + QLatin1Char(')'));
         return;
     }
     log(QStringLiteral("Video stopped (") + reason + QStringLiteral("), reopening: ") + key);
     load();
 }
 
-void SingleMedia::reopenLiveLater(const QString& key, const QString& what)
+void SingleMedia::reopenLater(const QString& key, const QString& what)
 {
-    const int delayMs = m_liveBackoff.nextDelayMs(m_services.clock.monotonicMs());
-    log(what + QStringLiteral(", reopening in %1 s: ").arg(qRound(delayMs / 1000.0)) + key);
-    const quint64 generation = m_generation;
-    ClockTimer::singleShot(m_services.clock, delayMs, this, [this, generation] {
-        // A new input or a newer load in between has made this attempt moot.
-        if (generation == m_generation && m_isVideo)
-            load();
-    });
+    // A new input or a newer load in between cancels the attempt.
+    const int delayMs = m_reopener->retryLater();
+    log(what + QStringLiteral(", reopening in %1 s: ").arg(delayMs / 1000) + key);
 }
 
 void SingleMedia::applyVolume()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
 #include "items/ItemView.h"
-#include "media/video/ReopenBackoff.h"
 #include "state/VideoFitSetting.h"
 
 #include <QPointer>
@@ -18,12 +18,14 @@ class QVideoSink;
 class VideoPlayer;
 class VideoPlayerFactory;
 class VideoPreload;
+class VideoReopener;
 
 // The full-screen view of a picture or video item, and of the live stream as video. A picture goes
 // through SignageNetworkImage. A video is taken ready from VideoPreload when it was prepared, else
 // played from the media cache's file, else streamed while the cache downloads it with priority; it
 // loops, follows the sound settings and the fit live, and reports its end once per load, 250 ms before
-// the end of the video. A failed video leaves the view black; the playlist's timer moves on.
+// the end of the video. A video that cannot be opened leaves the view black; the playlist's timer moves
+// on.
 //
 // A new video replaces the old one without tearing the view down: the old player keeps its place for
 // 150 ms and is released then. Every asynchronous step carries the load's generation; a stale result
@@ -32,6 +34,9 @@ class VideoPreload;
 // Playback heals itself: a video whose position stops moving for 4 s (or whose player gives up) is
 // opened again at once; the live stream, which dies when its source does, is opened again after a
 // growing, spread wait (ReopenBackoff), also when opening it failed. The frozen last picture stays meanwhile.
+// A failed open is tried again (VideoReopener): a stream as soon as its file is in the cache (a server that
+// cannot seek cannot stream every file), a stream that played before also after the same growing wait, and
+// any failed picture or video when its item's turn comes again while the view stays (a playlist of one item).
 class SingleMedia : public ItemView {
     Q_OBJECT
     Q_MOC_INCLUDE("media/image/ImageServices.h")
@@ -43,6 +48,9 @@ class SingleMedia : public ItemView {
     Q_PROPERTY(ImageServices* images READ images CONSTANT)
     Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY displayChanged)
     Q_PROPERTY(QRectF videoRect READ videoRect NOTIFY videoRectChanged)
+    // Counts the turns the item was given again while this view stayed: a picture that failed loads
+    // afresh on each.
+    Q_PROPERTY(int turn READ turn NOTIFY turnChanged)
     // Set by the view: the size of its box and the sink of its video output.
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
     Q_PROPERTY(QObject* videoSink READ videoSinkObject WRITE setVideoSinkObject NOTIFY videoSinkChanged)
@@ -72,6 +80,7 @@ public:
         return moduleUrl(QStringLiteral("items/SingleMediaView.qml"));
     }
     void update(const ItemViewRequest& request) override;
+    void beginTurn() override;
     // The same with the inputs themselves.
     void setInput(const QString& url, bool isVideo);
 
@@ -81,6 +90,7 @@ public:
     [[nodiscard]] ImageServices* images() const { return m_services.images; }
     [[nodiscard]] bool showsVideo() const;
     [[nodiscard]] QRectF videoRect() const { return m_videoRect; }
+    [[nodiscard]] int turn() const { return m_turn; }
     [[nodiscard]] QSizeF viewSize() const { return m_viewSize; }
     void setViewSize(const QSizeF& size);
     [[nodiscard]] QObject* videoSinkObject() const;
@@ -101,16 +111,18 @@ signals:
     void fitChanged();
     void displayChanged();
     void videoRectChanged();
+    void turnChanged();
     void viewSizeChanged();
     void videoSinkChanged();
 
 private:
     void load();
-    void startPlayer(VideoPlayer* player, const QString& key, quint64 generation);
+    void startPlayer(VideoPlayer* player, const QString& key, bool streamed, quint64 generation);
+    void onOpenFailed(const QString& key, bool streamed);
     void attach(VideoPlayer* player);
     void onPlayerState(VideoPlayer* player);
     void onPlaybackStopped(const QString& reason);
-    void reopenLiveLater(const QString& key, const QString& what);
+    void reopenLater(const QString& key, const QString& what);
     void applyVolume();
     void releasePlayer(VideoPlayer*& player);
     void releaseAll();
@@ -126,9 +138,11 @@ private:
     VideoPlayer* m_retiring = nullptr;
     bool m_ready = false;
     bool m_endSignalled = false;
+    bool m_failed = false;
     quint64 m_generation = 0;
+    int m_turn = 0;
     PlaybackWatch* m_watch;
-    ReopenBackoff m_liveBackoff;
+    VideoReopener* m_reopener;
 
     QSizeF m_viewSize;
     QRectF m_videoRect;

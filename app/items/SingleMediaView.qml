@@ -31,6 +31,7 @@ Rectangle {
         services: root.view.images
         url: root.view.isVideo ? "" : root.view.url
         fit: root.view.fit
+        turn: root.view.turn
     }
 
     VideoSurface {

@@ -71,6 +71,7 @@ PlayerScreen::PlayerScreen(Services services, Navigation navigation, std::unique
     m_sequencer->setShownCheck([this] { return isShown(); });
     m_sequencer->setVideoPrewarmer(m_services.videoPreload);
     connect(m_sequencer, &PlaylistSequencer::currentIndexChanged, this, [this] { redraw(); });
+    connect(m_sequencer, &PlaylistSequencer::itemScheduled, m_content, &ContentLayer::beginTurn);
 
     connect(&m_services.pages, &PageStack::currentPageChanged, this, &PlayerScreen::onCurrentPageChanged);
 }

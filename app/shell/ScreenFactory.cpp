@@ -211,17 +211,18 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
     // their requests carry none).
     // The factory is asked only while views are built and redrawn, and its owner's views are its users.
     const ItemViewFactory* views = factory.get();
-    ZoneMediaSlot::Services zones{.cache = m_context.mediaCache(),
-                                  .players = m_context.videoPlayers(),
-                                  .audio = m_context.audio(),
-                                  .fit = fit,
-                                  .clock = clock,
-                                  .images = &m_context.imageServices(),
-                                  .openDelayMs = MultiZoneLayout::kFirstOpenDelayMs,
-                                  .openStaggerMs = MultiZoneLayout::kOpenStaggerMs,
-                                  .views = [views](const ItemViewRequest& request, QObject* parent) {
-                                      return views->create(request, parent);
-                                  }};
+    ZoneMediaSlot::Services zones{
+        .cache = m_context.mediaCache(),
+        .players = m_context.videoPlayers(),
+        .audio = m_context.audio(),
+        .fit = fit,
+        .clock = clock,
+        .images = &m_context.imageServices(),
+        .openDelayMs = MultiZoneLayout::kFirstOpenDelayMs,
+        .openStaggerMs = MultiZoneLayout::kOpenStaggerMs,
+        .views = [views](const ItemViewRequest& request,
+                         QObject* parent) { return views->create(request, parent); },
+        .spread = m_context.retrySpread()};
     factory->setBuilder(ItemViewKind::Split, [zones](const ItemViewRequest& request, QObject* parent) {
         return new MultiZoneLayout(
             request.identity, parseZoneSetOrEmpty(request.sourceMap, request.serverBaseUrl), zones, parent);

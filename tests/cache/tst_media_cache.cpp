@@ -401,6 +401,34 @@ private slots:
         QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/shared.mp4")), 1);
     }
 
+    void aNewFileIsAnnouncedOnceToEveryone()
+    {
+        MediaCacheFixture f;
+        f.simulator.addFile(QStringLiteral("/media/new.mp4"), pattern(40000), "video/mp4");
+        f.simulator.setRoute("GET", QStringLiteral("/media/gone.mp4"),
+                             SimulatedResponse::raw(404, "text/html", "gone"));
+        const QString key = f.url(QStringLiteral("/media/new.mp4"));
+        QSignalSpy cached(f.cache.get(), &MediaCache::mediaCached);
+
+        QCOMPARE(f.fetch(f.url(QStringLiteral("/media/gone.mp4"))), std::nullopt);
+        QCOMPARE(cached.count(), 0);
+        const auto file = f.fetch(key);
+        QVERIFY(file);
+        QCOMPARE(cached.count(), 1);
+        QCOMPARE(cached.first().at(0).toString(), key);
+        QCOMPARE(cached.first().at(1).toString(), *file);
+
+        // A file that is there already is no news: asked for again, or found again without the index.
+        QCOMPARE(f.fetch(key), file);
+        QVERIFY(QFile::remove(f.indexPath()));
+        f.restart();
+        QSignalSpy afterRestart(f.cache.get(), &MediaCache::mediaCached);
+        QCOMPARE(f.cache->findCachedFile(key), file);
+        QCOMPARE(f.fetch(key), file);
+        QCOMPARE(cached.count(), 1);
+        QCOMPARE(afterRestart.count(), 0);
+    }
+
     void priorityMovesAheadWithoutInterrupting()
     {
         MediaCacheFixture f;

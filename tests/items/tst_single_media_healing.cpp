@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "VideoTestRig.h"
 #include "media/video/PlaybackWatch.h"
+#include "media/video/ReopenBackoff.h"
 
 #include <QTest>
 
@@ -214,6 +215,101 @@ private slots:
         rig.platform.clock.advanceBy(ReopenBackoff::kMaxDelayMs);
         QCOMPARE(rig.fakePlayers.size(), 2);
         QCOMPARE(rig.fakePlayers.last()->source, QUrl(rig.mediaUrl(QStringLiteral("live/b.m3u8"))));
+    }
+
+    // A stream the backend cannot open (a server that cannot seek) while the cache downloads the same
+    // file: the view opens the file as soon as it is cached, whether that happens after the failure or
+    // while the stream was still being opened.
+    void streamThatDoesNotOpenPlaysItsFileOnceCached_data()
+    {
+        QTest::addColumn<bool>("cachedFirst");
+        QTest::newRow("file cached after the failed open") << false;
+        QTest::newRow("file cached while the stream was opening") << true;
+    }
+    void streamThatDoesNotOpenPlaysItsFileOnceCached()
+    {
+        QFETCH(bool, cachedFirst);
+        LogCapture log;
+        VideoTestRig rig;
+        SimulatedResponse held = SimulatedResponse::raw(200, "video/mp4", QByteArray(40000, 'v'));
+        held.held = true;
+        rig.simulator.setRoute("GET", QStringLiteral("/media/whole.mp4"), held);
+        const QString url = rig.mediaUrl(QStringLiteral("whole.mp4"));
+        const auto release = [&] {
+            QTRY_COMPARE(rig.simulator.waitingConnectionCount(), 1);
+            rig.simulator.releasePiece();
+            QTRY_VERIFY(rig.cache->findCachedFile(url).has_value());
+        };
+
+        int ends = 0;
+        auto view = rig.makeView(url, true, [&] { ++ends; });
+        QPointer<FakeVideoPlayer> stream = rig.fakePlayers.last();
+        QVERIFY(!stream->fromFile);
+        if (cachedFirst)
+            release();
+        stream->finishInitialize(QStringLiteral("Server does not support seeking."));
+        if (!cachedFirst) {
+            QCOMPARE(rig.fakePlayers.size(), 1);
+            QVERIFY(!view->isReady());
+            release();
+        }
+        QTRY_COMPARE(rig.fakePlayers.size(), 2);
+        FakeVideoPlayer* file = rig.fakePlayers.last();
+        QVERIFY(file->fromFile);
+        QCOMPARE(file->source, QUrl::fromLocalFile(*rig.cache->findCachedFile(url)));
+        file->finishInitialize({}, 20000);
+        QCOMPARE(view->currentPlayer(), file);
+        QVERIFY(view->isReady());
+        QVERIFY(file->playing);
+        QCOMPARE(log.linesContaining(QStringLiteral("[SingleMedia] Error initializing video controller: "
+                                                    "Server does not support seeking. (URL: ") +
+                                     url + u')')
+                     .size(),
+                 1);
+        // Opened once more, not again and again.
+        play(rig, file, 15000);
+        QCOMPARE(rig.fakePlayers.size(), 2);
+        QCOMPARE(ends, 0);
+    }
+
+    // A video that played and stopped, and then does not open again (the server went away for a
+    // while): tried again after the growing wait of a dying live stream, with the last picture on
+    // screen meanwhile.
+    void videoThatPlayedIsTriedAgainWhenItDoesNotReopen()
+    {
+        LogCapture log;
+        VideoTestRig rig;
+        const QString url = rig.mediaUrl(QStringLiteral("away.mp4"));
+        rig.simulator.setRoute("GET", QStringLiteral("/media/away.mp4"),
+                               SimulatedResponse::raw(503, "text/html", "away"));
+        auto view = rig.makeView(url);
+        QPointer<FakeVideoPlayer> first = rig.fakePlayers.last();
+        first->finishInitialize({}, 20000);
+        play(rig, first, 3000);
+        first->failPlayback(QStringLiteral("Could not read from resource."));
+        QCOMPARE(rig.fakePlayers.size(), 2);
+
+        const QList<int> waits = {2, 4, 8};
+        for (int wait : waits) {
+            log.clear();
+            rig.fakePlayers.last()->finishInitialize(QStringLiteral("Could not connect to server"));
+            QCOMPARE(log.linesContaining(QStringLiteral("[SingleMedia] Video did not open again, reopening "
+                                                        "in %1 s: ")
+                                             .arg(wait) +
+                                         url)
+                         .size(),
+                     1);
+            QCOMPARE(view->displayedPlayer(), first.data());
+            const qsizetype made = rig.fakePlayers.size();
+            rig.platform.clock.advanceBy(wait * 1000 - 1);
+            QCOMPARE(rig.fakePlayers.size(), made);
+            rig.platform.clock.advanceBy(1);
+            QCOMPARE(rig.fakePlayers.size(), made + 1);
+        }
+        FakeVideoPlayer* back = rig.fakePlayers.last();
+        back->finishInitialize({}, 20000);
+        QCOMPARE(view->currentPlayer(), back);
+        QVERIFY(back->playing);
     }
 
     void videoThatDoesNotOpenIsNotTriedAgain()

@@ -7,6 +7,7 @@
 #include "items/announcement/AnnouncementCard.h"
 #include "items/zones/ZoneMediaSlot.h"
 #include "media/video/PlaybackWatch.h"
+#include "media/video/ReopenBackoff.h"
 #include "model/ZoneItem.h"
 
 #include <QSignalSpy>
@@ -287,7 +288,115 @@ private slots:
             QCOMPARE(slot.player(), nullptr);
             QVERIFY(slot.isFailed());
             QVERIFY(!slot.showsVideo());
+            // A cached file that does not open is not mended by waiting: it stays failed.
+            rig.platform.clock.advanceBy(ReopenBackoff::kMaxDelayMs);
+            QCOMPARE(rig.fakePlayers.size(), 2);
         }
+    }
+
+    // A zone streamed on a cache miss that stops, and then does not open again: its error view shows
+    // while it is tried again after the growing wait of a dying live stream, until it opens, from the
+    // network or from its file when that has arrived meanwhile.
+    void aStreamedZoneThatDoesNotReopenIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("fileArrives");
+        QTest::newRow("the server comes back") << false;
+        QTest::newRow("its file arrives in the cache") << true;
+    }
+    void aStreamedZoneThatDoesNotReopenIsTriedAgain()
+    {
+        QFETCH(bool, fileArrives);
+        LogCapture log;
+        VideoTestRig rig;
+        const QString url = rig.mediaUrl(u"away.mp4"_s);
+        SimulatedResponse away = SimulatedResponse::raw(503, "text/html", "away");
+        rig.simulator.setRoute("GET", u"/media/away.mp4"_s, away);
+        ZoneMediaSlot slot(videoZone(1, url), 0, true, rig.zoneServices());
+        QPointer<FakeVideoPlayer> first = rig.fakePlayers.last();
+        QVERIFY(!first->fromFile);
+        first->finishInitialize({}, 20000);
+        for (int i = 0; i < 8; ++i) {
+            rig.platform.clock.advanceBy(250);
+            first->moveTo(first->position + 250);
+        }
+        first->failPlayback(u"Could not read from resource."_s);
+        QCOMPARE(rig.fakePlayers.size(), 2);
+
+        const QList<int> waits = {2, 4, 8, 16};
+        for (int wait : waits) {
+            log.clear();
+            rig.fakePlayers.last()->finishInitialize(u"Could not connect to server"_s);
+            QVERIFY(slot.isFailed());
+            QVERIFY(!slot.showsVideo());
+            QCOMPARE(
+                log.linesContaining(
+                       u"[ZoneMediaSlot] Video did not open again, reopening in %1 s: "_s.arg(wait) + url)
+                    .size(),
+                1);
+            const qsizetype made = rig.fakePlayers.size();
+            rig.platform.clock.advanceBy(wait * 1000 - 1);
+            QCOMPARE(rig.fakePlayers.size(), made);
+            rig.platform.clock.advanceBy(1);
+            QCOMPARE(rig.fakePlayers.size(), made + 1);
+            QVERIFY(!rig.fakePlayers.last()->fromFile);
+        }
+
+        log.clear();
+        rig.fakePlayers.last()->finishInitialize(u"Could not connect to server"_s);
+        const qsizetype made = rig.fakePlayers.size();
+        if (fileArrives) {
+            // Long before the next wait of 32 s is over.
+            rig.simulator.clearRoutes();
+            rig.simulator.addFile(u"/media/away.mp4"_s, QByteArray(40000, 'a'), "video/mp4");
+            (void)rig.cache->fetchMedia(url);
+            // The cache's pauses between downloads pass on the clock, 25 s at most: short of the next wait.
+            for (int i = 0; i < 100 && rig.fakePlayers.size() == made; ++i) {
+                rig.platform.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+                QTest::qWait(5);
+            }
+            QCOMPARE(rig.fakePlayers.size(), made + 1);
+            QVERIFY(rig.fakePlayers.last()->fromFile);
+        } else {
+            rig.platform.clock.advanceBy(32000);
+            QCOMPARE(rig.fakePlayers.size(), made + 1);
+        }
+        FakeVideoPlayer* back = rig.fakePlayers.last();
+        back->finishInitialize({}, 20000);
+        QCOMPARE(slot.player(), back);
+        QVERIFY(slot.showsVideo());
+        QVERIFY(!slot.isFailed());
+        QVERIFY(back->playing);
+    }
+
+    // The same server without ranges on the zone's first open: the zone shows its error view until its
+    // file is cached, then plays it.
+    void aZoneWhoseStreamDoesNotOpenPlaysItsFileOnceCached()
+    {
+        VideoTestRig rig;
+        const QString url = rig.mediaUrl(u"whole.mp4"_s);
+        SimulatedResponse held = SimulatedResponse::raw(200, "video/mp4", QByteArray(40000, 'w'));
+        held.held = true;
+        rig.simulator.setRoute("GET", u"/media/whole.mp4"_s, held);
+        ZoneMediaSlot slot(videoZone(1, url), 0, false, rig.zoneServices());
+        rig.fakePlayers.last()->finishInitialize(u"Server does not support seeking."_s);
+        QVERIFY(slot.isFailed());
+        QCOMPARE(rig.fakePlayers.size(), 1);
+
+        QTRY_COMPARE(rig.simulator.waitingConnectionCount(), 1);
+        rig.simulator.releasePiece();
+        QTRY_COMPARE(rig.fakePlayers.size(), 2);
+        FakeVideoPlayer* file = rig.fakePlayers.last();
+        QVERIFY(file->fromFile);
+        file->finishInitialize();
+        QCOMPARE(slot.player(), file);
+        QVERIFY(!slot.isFailed());
+        QCOMPARE(file->currentVolume, 0.0);
+        // Opened once more, not again and again.
+        for (qint64 played = 0; played < ReopenBackoff::kMaxDelayMs; played += 250) {
+            rig.platform.clock.advanceBy(250);
+            file->moveTo(file->position + 250);
+        }
+        QCOMPARE(rig.fakePlayers.size(), 2);
     }
 
     void onlyAnotherAddressOrTypeStartsTheZoneOver()

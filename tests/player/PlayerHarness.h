@@ -96,7 +96,10 @@ struct PlayerHarness {
         return *current;
     }
 
-    explicit PlayerHarness(const std::optional<Json>& configuration = std::nullopt, int revision = 1)
+    // `mediaViews`, when given, builds the views of pictures and videos (placeholders otherwise).
+    explicit PlayerHarness(const std::optional<Json>& configuration = std::nullopt, int revision = 1,
+                           ItemViewFactory::Builder mediaViews = {})
+        : m_mediaViews(std::move(mediaViews))
     {
         if (!simulator.start())
             qFatal("simulator did not start");
@@ -155,6 +158,10 @@ struct PlayerHarness {
                 return new AnnouncementCard(request.identity, AnnouncementContent::fromMap(request.sourceMap),
                                             clock, request.onEnded, parent);
             });
+        if (m_mediaViews) {
+            views->setBuilder(ItemViewKind::Image, m_mediaViews);
+            views->setBuilder(ItemViewKind::Video, m_mediaViews);
+        }
         return new PlayerScreen(std::move(services), std::move(navigation), std::move(views));
     }
 
@@ -201,6 +208,9 @@ struct PlayerHarness {
         const ItemView* view = screen().contentLayer()->currentView();
         return view ? view->identity() : QString();
     }
+
+private:
+    ItemViewFactory::Builder m_mediaViews;
 };
 
 // A configuration with a playlist of pictures of the given durations (ids from 1) and overlays.

@@ -1,7 +1,9 @@
 #include "EventLoopIdle.h"
 #include "LogCapture.h"
 #include "PlayerHarness.h"
+#include "VideoTestRig.h"
 #include "items/ContentLayer.h"
+#include "items/SingleMedia.h"
 #include "model/ModelTypeError.h"
 #include "player/BrandWatermark.h"
 #include "player/PlayerOverlays.h"
@@ -338,6 +340,55 @@ private slots:
         QCOMPARE(h.currentIdentity(), QStringLiteral("text_9"));
         QVERIFY(h.advance(6000));
         QCOMPARE(h.screen().currentIndex(), 0);
+    }
+
+    // A playlist of one video whose open failed and whose file does not come: its view stays from round
+    // to round (same identity), and each round opens the video again until it plays; then it plays on.
+    void aFailedVideoIsOpenedAgainWhenItsTurnComesRound()
+    {
+        VideoTestRig rig;
+        rig.simulator.setRoute("GET", u"/media/late.mp4"_s, SimulatedResponse::raw(404, "text/html", "late"));
+        const QString url = rig.mediaUrl(u"late.mp4"_s);
+        const Json configuration = {
+            {"playlist",
+             {{"id", 1},
+              {"items",
+               Json::array(
+                   {{{"id", 7}, {"type", "video"}, {"duration", 10}, {"url", url.toStdString()}}})}}}};
+        PlayerHarness h(configuration, 1,
+                        [&rig](const ItemViewRequest& request, QObject* parent) -> ItemView* {
+                            return new SingleMedia(request.kind, request.identity, request.url,
+                                                   request.isVideo, request.onEnded, rig.services(), parent);
+                        });
+        const auto failTheOpen = [&rig] {
+            if (FakeVideoPlayer* opening = rig.fakePlayers.last())
+                opening->finishInitialize(u"Server does not support seeking."_s);
+        };
+        QVERIFY(h.show());
+        QPointer<ItemView> view = h.screen().contentLayer()->currentView();
+        QVERIFY(qobject_cast<SingleMedia*>(view));
+        QCOMPARE(rig.fakePlayers.size(), 1);
+        failTheOpen();
+
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(h.advance(9999));
+            QCOMPARE(rig.fakePlayers.size(), round);
+            QVERIFY(h.advance(1));
+            QCOMPARE(h.screen().currentIndex(), 0);
+            QCOMPARE(h.screen().contentLayer()->currentView(), view.data());
+            QCOMPARE(rig.fakePlayers.size(), round + 1);
+            if (round == 1)
+                failTheOpen();
+        }
+        FakeVideoPlayer* player = rig.fakePlayers.last();
+        QVERIFY(player);
+        player->finishInitialize({}, 60000);
+        auto* media = qobject_cast<SingleMedia*>(view);
+        QCOMPARE(media->currentPlayer(), player);
+        QVERIFY(player->playing);
+        QVERIFY(h.advance(10000));
+        QCOMPARE(rig.fakePlayers.size(), 3);
+        QCOMPARE(media->currentPlayer(), player);
     }
 
     void layersFollowTheConfiguration_data()

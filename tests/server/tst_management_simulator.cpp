@@ -21,6 +21,7 @@ struct Answer {
     int status = 0;
     QByteArray contentType;
     QByteArray contentRange;
+    QByteArray acceptRanges;
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
@@ -39,6 +40,7 @@ Answer fetch(QNetworkAccessManager& network, const QUrl& url, const QByteArray& 
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.contentType = reply->rawHeader("Content-Type");
     answer.contentRange = reply->rawHeader("Content-Range");
+    answer.acceptRanges = reply->rawHeader("Accept-Ranges");
     answer.body = reply->readAll();
     answer.error = reply->error();
     return answer;
@@ -134,18 +136,25 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentRange");
+        QTest::addColumn<bool>("rangesAnswered");
+        QTest::addColumn<QByteArray>("acceptRanges");
         QTest::newRow("first bytes") << QByteArray("bytes=0-3") << 206 << QByteArray("0123")
-                                     << QByteArray("bytes 0-3/10");
+                                     << QByteArray("bytes 0-3/10") << true << QByteArray("bytes");
         QTest::newRow("from an offset to the end")
-            << QByteArray("bytes=6-") << 206 << QByteArray("6789") << QByteArray("bytes 6-9/10");
-        QTest::newRow("the last bytes")
-            << QByteArray("bytes=-2") << 206 << QByteArray("89") << QByteArray("bytes 8-9/10");
+            << QByteArray("bytes=6-") << 206 << QByteArray("6789") << QByteArray("bytes 6-9/10") << true
+            << QByteArray("bytes");
+        QTest::newRow("the last bytes") << QByteArray("bytes=-2") << 206 << QByteArray("89")
+                                        << QByteArray("bytes 8-9/10") << true << QByteArray("bytes");
         QTest::newRow("end past the size is cut")
-            << QByteArray("bytes=8-99") << 206 << QByteArray("89") << QByteArray("bytes 8-9/10");
-        QTest::newRow("start past the size")
-            << QByteArray("bytes=10-") << 416 << QByteArray() << QByteArray("bytes */10");
+            << QByteArray("bytes=8-99") << 206 << QByteArray("89") << QByteArray("bytes 8-9/10") << true
+            << QByteArray("bytes");
+        QTest::newRow("start past the size") << QByteArray("bytes=10-") << 416 << QByteArray()
+                                             << QByteArray("bytes */10") << true << QByteArray();
         QTest::newRow("no range gives it all")
-            << QByteArray() << 200 << QByteArray("0123456789") << QByteArray();
+            << QByteArray() << 200 << QByteArray("0123456789") << QByteArray() << true << QByteArray("bytes");
+        QTest::newRow("a server that cannot seek sends it all")
+            << QByteArray("bytes=6-") << 200 << QByteArray("0123456789") << QByteArray() << false
+            << QByteArray();
     }
     void answersRanges()
     {
@@ -153,8 +162,11 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentRange);
+        QFETCH(bool, rangesAnswered);
+        QFETCH(QByteArray, acceptRanges);
         ManagementSimulator simulator;
         QVERIFY(simulator.start());
+        simulator.setRangeRequests(rangesAnswered);
         simulator.addFile(QStringLiteral("/media/v.mp4"), "0123456789");
         QNetworkAccessManager network;
         QList<QPair<QByteArray, QByteArray>> headers;
@@ -165,6 +177,7 @@ private slots:
         QCOMPARE(answer.status, status);
         QCOMPARE(answer.body, body);
         QCOMPARE(answer.contentRange, contentRange);
+        QCOMPARE(answer.acceptRanges, acceptRanges);
     }
 
     void scriptedRoutesRunOutAndQueue()

@@ -15,11 +15,13 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QString toText(const ordered_json& value) {
+QString toText(const ordered_json& value)
+{
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-SimulatedResponse jsonAnswer(int status, const ordered_json& body) {
+SimulatedResponse jsonAnswer(int status, const ordered_json& body)
+{
     return SimulatedResponse::json(status, body);
 }
 
@@ -28,7 +30,8 @@ SimulatedResponse jsonAnswer(int status, const ordered_json& body) {
 ManagementSimulator::ManagementSimulator(QObject* parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
-    , m_checkUpdate({{"success", true}, {"has_update", false}, {"should_force_update", false}}) {
+    , m_checkUpdate({{"success", true}, {"has_update", false}, {"should_force_update", false}})
+{
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             auto* connection = new SimulatorConnection(
@@ -44,11 +47,13 @@ ManagementSimulator::ManagementSimulator(QObject* parent)
     });
 }
 
-ManagementSimulator::~ManagementSimulator() {
+ManagementSimulator::~ManagementSimulator()
+{
     stop();
 }
 
-bool ManagementSimulator::start(quint16 port, const QHostAddress& address) {
+bool ManagementSimulator::start(quint16 port, const QHostAddress& address)
+{
     if (!address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
     // A fleet of displays may knock at once: the kernel holds their connections until they are taken,
@@ -57,18 +62,21 @@ bool ManagementSimulator::start(quint16 port, const QHostAddress& address) {
     return m_server->listen(address, port);
 }
 
-void ManagementSimulator::stop() {
+void ManagementSimulator::stop()
+{
     m_server->close();
     dropConnections();
 }
 
-void ManagementSimulator::dropConnections() {
+void ManagementSimulator::dropConnections()
+{
     const QList<SimulatorConnection*> open = m_connections;
     for (SimulatorConnection* connection : open)
         connection->closeNow();
 }
 
-int ManagementSimulator::releasePiece() {
+int ManagementSimulator::releasePiece()
+{
     int released = 0;
     const QList<SimulatorConnection*> open = m_connections;
     for (SimulatorConnection* connection : open)
@@ -76,20 +84,24 @@ int ManagementSimulator::releasePiece() {
     return released;
 }
 
-int ManagementSimulator::waitingConnectionCount() const {
+int ManagementSimulator::waitingConnectionCount() const
+{
     return static_cast<int>(std::count_if(m_connections.begin(), m_connections.end(),
                                           [](const SimulatorConnection* c) { return c->isWaiting(); }));
 }
 
-bool ManagementSimulator::isListening() const {
+bool ManagementSimulator::isListening() const
+{
     return m_server->isListening();
 }
 
-quint16 ManagementSimulator::port() const {
+quint16 ManagementSimulator::port() const
+{
     return m_server->serverPort();
 }
 
-QUrl ManagementSimulator::baseUrl() const {
+QUrl ManagementSimulator::baseUrl() const
+{
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(m_server->isListening() ? m_server->serverAddress().toString() : QStringLiteral("127.0.0.1"));
@@ -97,49 +109,58 @@ QUrl ManagementSimulator::baseUrl() const {
     return url;
 }
 
-QUrl ManagementSimulator::url(const QString& path) const {
+QUrl ManagementSimulator::url(const QString& path) const
+{
     return QUrl(baseUrlText() + path);
 }
 
-void ManagementSimulator::setConfiguration(const ordered_json& configuration, qint64 revision) {
+void ManagementSimulator::setConfiguration(const ordered_json& configuration, qint64 revision)
+{
     m_configuration = configuration;
     m_revision = revision;
 }
 
-QString ManagementSimulator::routeKey(const QByteArray& method, const QString& path) {
+QString ManagementSimulator::routeKey(const QByteArray& method, const QString& path)
+{
     return QString::fromLatin1(method.toUpper()) + u' ' + path;
 }
 
 void ManagementSimulator::setRoute(const QByteArray& method, const QString& path,
-                                   const SimulatedResponse& response) {
+                                   const SimulatedResponse& response)
+{
     m_routes.insert(routeKey(method, path), {response});
 }
 
 void ManagementSimulator::appendRoute(const QByteArray& method, const QString& path,
-                                      const SimulatedResponse& response) {
+                                      const SimulatedResponse& response)
+{
     m_routes[routeKey(method, path)].append(response);
 }
 
-void ManagementSimulator::setRouteHandler(const QByteArray& method, const QString& path, Handler handler) {
+void ManagementSimulator::setRouteHandler(const QByteArray& method, const QString& path, Handler handler)
+{
     m_handlers.insert(routeKey(method, path), std::move(handler));
 }
 
-void ManagementSimulator::clearRoute(const QByteArray& method, const QString& path) {
+void ManagementSimulator::clearRoute(const QByteArray& method, const QString& path)
+{
     m_routes.remove(routeKey(method, path));
     m_handlers.remove(routeKey(method, path));
 }
 
-void ManagementSimulator::clearRoutes() {
+void ManagementSimulator::clearRoutes()
+{
     m_routes.clear();
     m_handlers.clear();
 }
 
-void ManagementSimulator::addFile(const QString& path, const QByteArray& bytes,
-                                  const QByteArray& contentType) {
+void ManagementSimulator::addFile(const QString& path, const QByteArray& bytes, const QByteArray& contentType)
+{
     m_files.insert(path, {bytes, contentType.isEmpty() ? contentTypeFor(path) : contentType});
 }
 
-QList<RecordedRequest> ManagementSimulator::requestsTo(const QString& path) const {
+QList<RecordedRequest> ManagementSimulator::requestsTo(const QString& path) const
+{
     QList<RecordedRequest> matching;
     for (const RecordedRequest& request : m_requests) {
         if (request.path == path)
@@ -148,7 +169,8 @@ QList<RecordedRequest> ManagementSimulator::requestsTo(const QString& path) cons
     return matching;
 }
 
-QByteArray ManagementSimulator::contentTypeFor(const QString& path) {
+QByteArray ManagementSimulator::contentTypeFor(const QString& path)
+{
     static const QMimeDatabase database;
     const QString suffix = QFileInfo(path).suffix().toLower();
     // The few the player cares about, fixed so they do not depend on the host's MIME tables.
@@ -173,7 +195,8 @@ QByteArray ManagementSimulator::contentTypeFor(const QString& path) {
     return database.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
 }
 
-SimulatedResponse ManagementSimulator::answer(const RecordedRequest& request) {
+SimulatedResponse ManagementSimulator::answer(const RecordedRequest& request)
+{
     m_requests.append(request);
     emit requestReceived(request);
 
@@ -189,7 +212,8 @@ SimulatedResponse ManagementSimulator::answer(const RecordedRequest& request) {
     return jsonAnswer(404, {{"success", false}, {"message", "Not found"}});
 }
 
-std::optional<SimulatedResponse> ManagementSimulator::scripted(const QString& key) {
+std::optional<SimulatedResponse> ManagementSimulator::scripted(const QString& key)
+{
     auto it = m_routes.find(key);
     if (it == m_routes.end() || it->isEmpty())
         return std::nullopt;
@@ -203,13 +227,15 @@ std::optional<SimulatedResponse> ManagementSimulator::scripted(const QString& ke
     return response;
 }
 
-bool ManagementSimulator::authorised(const RecordedRequest& request) const {
+bool ManagementSimulator::authorised(const RecordedRequest& request) const
+{
     if (!m_requireToken)
         return true;
     return request.header("authorization") == "Bearer " + m_token.toUtf8();
 }
 
-std::optional<SimulatedResponse> ManagementSimulator::protocolAnswer(const RecordedRequest& request) {
+std::optional<SimulatedResponse> ManagementSimulator::protocolAnswer(const RecordedRequest& request)
+{
     const QString& path = request.path;
     const bool post = request.method == "POST";
     const bool get = request.method == "GET";
@@ -250,7 +276,8 @@ std::optional<SimulatedResponse> ManagementSimulator::protocolAnswer(const Recor
     return jsonAnswer(200, {{"success", true}}); // OTA progress
 }
 
-SimulatedResponse ManagementSimulator::pair(const RecordedRequest& request) const {
+SimulatedResponse ManagementSimulator::pair(const RecordedRequest& request) const
+{
     const ordered_json body = request.jsonBody();
     const QString code =
         body.is_object() && body.contains("pairing_code") ? toText(body["pairing_code"]) : QString();
@@ -266,7 +293,8 @@ SimulatedResponse ManagementSimulator::pair(const RecordedRequest& request) cons
                             {"data", {{"token", m_token.toStdString()}, {"device", device}}}});
 }
 
-std::optional<SimulatedResponse> ManagementSimulator::fileAnswer(const RecordedRequest& request) const {
+std::optional<SimulatedResponse> ManagementSimulator::fileAnswer(const RecordedRequest& request) const
+{
     if (request.method != "GET" && request.method != "HEAD")
         return std::nullopt;
     if (const auto it = m_files.constFind(request.path); it != m_files.cend())
@@ -288,8 +316,11 @@ std::optional<SimulatedResponse> ManagementSimulator::fileAnswer(const RecordedR
 }
 
 SimulatedResponse ManagementSimulator::serveBytes(const RecordedRequest& request, const QByteArray& bytes,
-                                                  const QByteArray& contentType) {
+                                                  const QByteArray& contentType) const
+{
     SimulatedResponse response = SimulatedResponse::raw(200, contentType, bytes);
+    if (!m_rangeRequests)
+        return response;
     response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
     const QByteArray range = request.header("range").trimmed();
     if (!range.startsWith("bytes=") || range.contains(','))

@@ -89,12 +89,18 @@ public:
     // --- Files: in memory (any path) and from a directory served below "/media/"
     void addFile(const QString& path, const QByteArray& bytes, const QByteArray& contentType = {});
     void setMediaDirectory(const QString& directory) { m_mediaDirectory = directory; }
+    // When cleared, files are always sent whole and no "Accept-Ranges" is announced, as by many servers
+    // that cannot seek: a player that streams a file finds out only when it asks for a part. Set by
+    // default.
+    void setRangeRequests(bool answered) { m_rangeRequests = answered; }
+    [[nodiscard]] bool answersRangeRequests() const { return m_rangeRequests; }
     [[nodiscard]] QStringList filePaths() const { return m_files.keys(); }
 
     // --- What the player sent
     [[nodiscard]] QList<RecordedRequest> requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QString& path) const;
-    [[nodiscard]] int requestCount(const QString& path) const {
+    [[nodiscard]] int requestCount(const QString& path) const
+    {
         return static_cast<int>(requestsTo(path).size());
     }
     void clearRequests() { m_requests.clear(); }
@@ -128,8 +134,8 @@ private:
     [[nodiscard]] std::optional<SimulatedResponse> fileAnswer(const RecordedRequest& request) const;
     [[nodiscard]] SimulatedResponse pair(const RecordedRequest& request) const;
     [[nodiscard]] bool authorised(const RecordedRequest& request) const;
-    [[nodiscard]] static SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
-                                                      const QByteArray& contentType);
+    [[nodiscard]] SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
+                                               const QByteArray& contentType) const;
     [[nodiscard]] static QString routeKey(const QByteArray& method, const QString& path);
 
     QTcpServer* m_server;
@@ -153,4 +159,5 @@ private:
     QHash<QString, Handler> m_handlers;
     QHash<QString, File> m_files;
     QString m_mediaDirectory;
+    bool m_rangeRequests = true;
 };

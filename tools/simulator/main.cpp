@@ -9,14 +9,16 @@
 
 namespace {
 
-void say(const QString& line) {
+void say(const QString& line)
+{
     std::fputs(qPrintable(QStringLiteral("[Simulator] ") + line + u'\n'), stdout);
     std::fflush(stdout);
 }
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     // Pictures are drawn with fonts, which need a GUI application, but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -47,7 +49,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Appends a line per answer: received and answered (ns of the monotonic clock), "
                        "method, path, status, X-Device-UUID; tab-separated."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption, answerLogOption});
+    const QCommandLineOption noRangesOption(
+        QStringLiteral("no-ranges"),
+        QStringLiteral("Send media files whole, ignoring byte ranges (a server that cannot seek)."));
+    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption, answerLogOption,
+                       noRangesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -58,6 +64,7 @@ int main(int argc, char* argv[]) {
     }
 
     ManagementSimulator simulator;
+    simulator.setRangeRequests(!parser.isSet(noRangesOption));
     const QString code = parser.value(codeOption).trimmed().toUpper();
     simulator.setAcceptedPairingCodes({code});
     const QStringList media = SampleContent::install(simulator, parser.value(mediaOption));
@@ -67,7 +74,8 @@ int main(int argc, char* argv[]) {
             say(QStringLiteral("Cannot read ") + file.fileName());
             return 2;
         }
-        const auto configuration = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+        const auto configuration =
+            nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
         if (!configuration.is_object()) {
             say(QStringLiteral("Not a JSON object: ") + file.fileName());
             return 2;

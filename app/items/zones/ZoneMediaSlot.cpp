@@ -7,6 +7,7 @@
 #include "media/video/VideoFitLayout.h"
 #include "media/video/VideoPlayer.h"
 #include "media/video/VideoPlayerFactory.h"
+#include "media/video/VideoReopener.h"
 #include "model/ContentKind.h"
 #include "model/ViewIdentity.h"
 #include "platform/ClockTimer.h"
@@ -82,8 +83,10 @@ ZoneMediaSlot::ZoneMediaSlot(const ZoneItem& zone, int position, bool withSound,
     , m_kind(kindOf(zone))
     , m_withSound(withSound)
     , m_watch(new PlaybackWatch(services.clock, this))
+    , m_reopener(new VideoReopener(services.cache, services.clock, services.spread, this))
 {
     connect(m_watch, &PlaybackWatch::playbackStopped, this, &ZoneMediaSlot::onPlaybackStopped);
+    connect(m_reopener, &VideoReopener::reopenDue, this, &ZoneMediaSlot::reopen);
     connect(&m_services.audio, &AudioSettings::effectiveVolumeChanged, this, &ZoneMediaSlot::applyVolume);
     connect(&m_services.fit, &VideoFitSetting::modeChanged, this, [this] {
         emit fitChanged();
@@ -125,6 +128,7 @@ void ZoneMediaSlot::setInput(const ZoneItem& zone, bool withSound)
     ++m_generation;
     releaseOpening();
     releasePlayer();
+    m_reopener->reset();
     setWantsOutput(false);
     m_ready = false;
     m_failed = false;
@@ -178,9 +182,11 @@ void ZoneMediaSlot::scheduleLoad()
 void ZoneMediaSlot::load(quint64 generation)
 {
     setWantsOutput(true);
+    m_reopener->cancel();
     const QString key = m_services.cache.cacheKey(m_zone.url());
     VideoPlayer* player = nullptr;
-    if (const std::optional<QString> file = m_services.cache.findCachedFile(key)) {
+    const std::optional<QString> file = m_services.cache.findCachedFile(key);
+    if (file) {
         player = m_services.players.createFilePlayer(*file, this);
     } else {
         // Streamed meanwhile; the next time round it comes from the file.
@@ -189,15 +195,16 @@ void ZoneMediaSlot::load(quint64 generation)
     }
     m_opening = player;
     QPointer<VideoPlayer> guard(player);
+    const bool streamed = !file;
     connect(player, &VideoPlayer::initializeFinished, this,
-            [this, guard, key, generation](const QString& error) {
+            [this, guard, key, streamed, generation](const QString& error) {
                 if (guard)
-                    onInitialized(guard, key, generation, error);
+                    onInitialized(guard, key, streamed, generation, error);
             });
     player->initialize();
 }
 
-void ZoneMediaSlot::onInitialized(VideoPlayer* player, const QString& key, quint64 generation,
+void ZoneMediaSlot::onInitialized(VideoPlayer* player, const QString& key, bool streamed, quint64 generation,
                                   const QString& error)
 {
     if (player == m_opening)
@@ -212,6 +219,9 @@ void ZoneMediaSlot::onInitialized(VideoPlayer* player, const QString& key, quint
             m_failed = true;
             m_ready = false;
             emit displayChanged();
+            if (const int delayMs = m_reopener->openFailed(key, streamed))
+                log(QStringLiteral("Video did not open again, reopening in %1 s: ").arg(delayMs / 1000) +
+                    key);
         }
         return;
     }
@@ -229,6 +239,7 @@ void ZoneMediaSlot::onInitialized(VideoPlayer* player, const QString& key, quint
     connect(player, &VideoPlayer::stateChanged, this, &ZoneMediaSlot::refreshVideoRect);
     player->setOutput(m_sink);
     m_watch->watch(player);
+    m_reopener->notePlaying();
     emit displayChanged();
     refreshVideoRect();
 }
@@ -238,6 +249,15 @@ void ZoneMediaSlot::onPlaybackStopped(const QString& reason)
     log(QStringLiteral("Video stopped (") + reason + QStringLiteral("), reopening: ") +
         m_services.cache.cacheKey(m_zone.url()));
     // The zone's turn to open came long ago: at once, with the old picture shown meanwhile.
+    ++m_generation;
+    load(m_generation);
+}
+
+void ZoneMediaSlot::reopen()
+{
+    // The error view stays until the new player is open.
+    if (m_discarded || m_kind != Video || !hasAddress(m_zone))
+        return;
     ++m_generation;
     load(m_generation);
 }
@@ -319,6 +339,7 @@ void ZoneMediaSlot::markDiscarded()
     if (m_discarded)
         return;
     m_discarded = true;
+    m_reopener->cancel();
     emit discardedChanged();
     if (m_contentView)
         m_contentView->markDiscarded();

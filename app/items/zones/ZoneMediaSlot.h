@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RetrySpread.h"
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
 #include "model/ZoneItem.h"
@@ -23,6 +24,7 @@ class PlaybackWatch;
 class QVideoSink;
 class VideoPlayer;
 class VideoPlayerFactory;
+class VideoReopener;
 
 // What one zone of a split screen shows: a text zone as an announcement card without an end action, a
 // picture through SignageNetworkImage, a web page without a refresh interval, or a video. Cards and web
@@ -30,9 +32,12 @@ class VideoPlayerFactory;
 // the zone's, so a zone draws them as the full screen does. A video plays from the media cache's
 // file, or streams while the cache downloads it; it loops, plays aloud only while the zone has the
 // sound, shows the zone's thumbnail until it is open, and shows the slot's error view when it cannot be
-// opened (until the zone's address or type changes). A video that stops moving, or whose player gives
-// up, is opened again at once, as full-screen videos are; its last picture stays until then. Every
-// asynchronous step carries the load's generation; a stale result releases its player. Log tag
+// opened. A video that stops moving, or whose player gives up, is opened again at once, as full-screen
+// videos are; its last picture stays until then. A failed open is tried again as the full-screen view
+// does (VideoReopener): a stream as soon as its file is in the cache, a stream that played before also
+// after a growing wait; a cached file that does not open stays failed until the zone's address or type
+// changes.
+// Every asynchronous step carries the load's generation; a stale result releases its player. Log tag
 // "[ZoneMediaSlot]".
 //
 // Opening a player holds the UI thread for tens of milliseconds, and a split screen opens up to four at
@@ -82,6 +87,8 @@ public:
         // Builds the item view of a text or web zone from its request (an announcement without an end
         // action, a web page without a refresh interval): the player's own item view factory.
         ItemViewFactory::Builder views;
+        // The spread of a video zone's reopening waits; exact without a random source.
+        RetrySpread spread = {};
     };
 
     [[nodiscard]] static Kind kindOf(const ZoneItem& zone);
@@ -158,7 +165,9 @@ private:
     void start();
     void scheduleLoad();
     void load(quint64 generation);
-    void onInitialized(VideoPlayer* player, const QString& key, quint64 generation, const QString& error);
+    void onInitialized(VideoPlayer* player, const QString& key, bool streamed, quint64 generation,
+                       const QString& error);
+    void reopen();
     void onPlaybackStopped(const QString& reason);
     void applyVolume();
     void releasePlayer();
@@ -179,6 +188,7 @@ private:
     // The player being opened for the current load, let go at once when the zone changes.
     QPointer<VideoPlayer> m_opening;
     PlaybackWatch* m_watch;
+    VideoReopener* m_reopener;
     bool m_ready = false;
     bool m_failed = false;
     quint64 m_generation = 0;

@@ -65,10 +65,13 @@ void SignageNetworkImage::setServices(ImageServices* services)
     m_services = services;
     delete m_retryTimer;
     m_retryTimer = nullptr;
+    disconnect(m_cacheConnection);
     if (services) {
         m_retryTimer = new ClockTimer(services->clock(), this);
         m_retryTimer->setSingleShot(true);
         connect(m_retryTimer, &ClockTimer::timeout, this, &SignageNetworkImage::onRetryTimeout);
+        m_cacheConnection =
+            connect(&services->cache(), &MediaCache::mediaCached, this, &SignageNetworkImage::onMediaCached);
     }
     emit servicesChanged();
     if (m_complete)
@@ -103,6 +106,17 @@ void SignageNetworkImage::setErrorView(QQmlComponent* view)
     emit errorViewChanged();
     if (m_errorShown)
         showErrorView(true);
+}
+
+void SignageNetworkImage::setTurn(int turn)
+{
+    if (m_turn == turn)
+        return;
+    m_turn = turn;
+    emit turnChanged();
+    // After its retries a failed picture stays failed; its item's next turn is a fresh start.
+    if (m_complete && m_status == Status::Error)
+        reload();
 }
 
 void SignageNetworkImage::componentComplete()
@@ -332,6 +346,18 @@ void SignageNetworkImage::onRetryTimeout()
 {
     // A new retry count is a new identity of the network picture, hence a fresh load.
     setRetryCount(m_retryCount + 1);
+    refresh();
+}
+
+void SignageNetworkImage::onMediaCached(const QString& key, const QString& path)
+{
+    // Any download of the picture counts, also one asked for after this view gave up (the playlist's
+    // precaching, another view of the same picture).
+    if (!m_complete || m_localFile || key != m_resolvedUrl || path == m_undecodableFile)
+        return;
+    if (m_retryTimer)
+        m_retryTimer->stop();
+    showLocalFile(path);
     refresh();
 }
 

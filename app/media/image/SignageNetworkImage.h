@@ -17,8 +17,10 @@ class QVariantAnimation;
 // Every picture the player shows from the server: prefers the media cache's local copy, shows the
 // network copy while the local one is fetched, then switches to the file in place (same picture, no
 // blink), and recovers from a failed load by a priority fetch through the cache and two retries after
-// 2 s and 4 s (each ±25 %, ImageServices' RetrySpread). SVG pictures are drawn through QtSvg. The picture is
-// centred with the fit and never drawn outside the item.
+// 2 s and 4 s (each ±25 %, ImageServices' RetrySpread). A picture that still failed shows its file as soon as
+// a download brings it into the cache, and loads afresh when its owner raises `turn` (its item came round
+// again). SVG pictures are drawn through QtSvg. The picture is centred with the fit and never drawn outside
+// the item.
 //
 // An item of our own rather than Image with an image provider: the loads need request headers, a
 // generation counter that drops stale results, a switch of source without a reload, a fade and an
@@ -34,6 +36,9 @@ class SignageNetworkImage : public QQuickItem {
     Q_PROPERTY(VideoFitMode::Value fit READ fit WRITE setFit NOTIFY fitChanged)
     // What to show when the picture cannot be shown; a black box with a broken-picture icon when unset.
     Q_PROPERTY(QQmlComponent* errorView READ errorView WRITE setErrorView NOTIFY errorViewChanged)
+    // Raised by the view that shows the picture each time its item is given another turn: a picture on
+    // its error view then loads afresh (a playing one stays as it is).
+    Q_PROPERTY(int turn READ turn WRITE setTurn NOTIFY turnChanged)
     Q_PROPERTY(QString resolvedUrl READ resolvedUrl NOTIFY resolvedUrlChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(PictureSource pictureSource READ pictureSource NOTIFY pictureSourceChanged)
@@ -59,6 +64,8 @@ public:
     void setFit(VideoFitMode::Value fit);
     [[nodiscard]] QQmlComponent* errorView() const { return m_errorView; }
     void setErrorView(QQmlComponent* view);
+    [[nodiscard]] int turn() const { return m_turn; }
+    void setTurn(int turn);
 
     [[nodiscard]] const QString& resolvedUrl() const { return m_resolvedUrl; }
     [[nodiscard]] Status status() const { return m_status; }
@@ -79,6 +86,7 @@ signals:
     void urlChanged();
     void fitChanged();
     void errorViewChanged();
+    void turnChanged();
     void resolvedUrlChanged();
     void statusChanged();
     void pictureSourceChanged();
@@ -96,6 +104,7 @@ private:
     void showLocalFile(const QString& path);
     void startRecovery(const QString& error);
     void onRetryTimeout();
+    void onMediaCached(const QString& key, const QString& path);
     void setPicture(const QImage& image, PictureSource source, bool fade);
     void clearPicture();
     void takeSvg(const QByteArray& bytes, PictureSource source);
@@ -112,7 +121,9 @@ private:
     QString m_url;
     VideoFitMode::Value m_fit = VideoFitMode::Contain;
     QPointer<QQmlComponent> m_errorView;
+    int m_turn = 0;
     bool m_complete = false;
+    QMetaObject::Connection m_cacheConnection;
 
     QString m_resolvedUrl;
     std::optional<QString> m_localFile;

@@ -249,6 +249,51 @@ private slots:
         QCOMPARE(image->status(), SignageNetworkImage::Status::Error);
     }
 
+    // A picture that is still missing after its retries stays on its error view only until its file
+    // comes (a download for anyone: the playlist's precaching, another view) or its item's next turn.
+    void aPictureThatGaveUpComesBack_data()
+    {
+        QTest::addColumn<bool>("byItsTurn");
+        QTest::newRow("its file is downloaded for someone else") << false;
+        QTest::newRow("its item's turn comes again") << true;
+    }
+    void aPictureThatGaveUpComesBack()
+    {
+        QFETCH(bool, byItsTurn);
+        ImageRig rig;
+        const QString path = QStringLiteral("/media/late.png");
+        rig.f.simulator.setRoute("GET", path, SimulatedResponse::raw(404, "text/html", "not yet"));
+        SignageNetworkImage* image = rig.create(path);
+        QVERIFY(image);
+        QVERIFY(rig.recoveryEnded(1));
+        rig.f.clock.advanceBy(2000);
+        QVERIFY(rig.recoveryEnded(2));
+        rig.f.clock.advanceBy(4000);
+        QVERIFY(rig.recoveryEnded(3));
+        QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
+        QCOMPARE(image->status(), SignageNetworkImage::Status::Error);
+
+        rig.f.simulator.clearRoutes();
+        rig.f.simulator.addFile(path, stripesPng(), "image/png");
+        if (byItsTurn)
+            image->setProperty("turn", 1);
+        else
+            (void)rig.f.cache->fetchMedia(rig.f.url(path), false, true);
+        QVERIFY(rig.waitFor([&] { return image->status() == SignageNetworkImage::Status::Ready; }));
+        QVERIFY(!image->errorItem() || !image->errorItem()->isVisible());
+        QVERIFY(sameColour(rig.grab().pixel(62, 100), kStripes[0]));
+
+        // A picture that shows is left as it is by the next turn.
+        QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));
+        const quint64 generation = image->generation();
+        const int requests = rig.requestsTo(path);
+        image->setProperty("turn", 2);
+        QTest::qWait(50);
+        QCOMPARE(image->generation(), generation);
+        QCOMPARE(rig.requestsTo(path), requests);
+        QCOMPARE(image->status(), SignageNetworkImage::Status::Ready);
+    }
+
     void aNewUrlCancelsTheRetryAndStartsOver()
     {
         ImageRig rig;

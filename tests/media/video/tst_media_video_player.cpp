@@ -141,9 +141,18 @@ private slots:
             QVERIFY(!view->showsVideo());
             QVERIFY(!view->isReady());
             QVERIFY(!view->currentPlayer());
+            // A stream that failed is tried once more from the copy the cache kept of it, if it kept
+            // one (text under a video type is no page it could tell apart); that fails the same way.
+            for (int i = 0; i < 200 && rig.cache->isWorkerRunning(); ++i) {
+                rig.platform.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+                QTest::qWait(10);
+            }
+            const int attempts = overHttp && rig.cache->findCachedFile(url) ? 2 : 1;
+            QTRY_COMPARE_WITH_TIMEOUT(log.linesContaining(line).size(), attempts, kOpenTimeoutMs);
             QTest::qWait(200);
             QCOMPARE(ends, 0);
-            QCOMPARE(log.linesContaining(line).size(), 1);
+            QCOMPARE(log.linesContaining(line).size(), attempts);
+            QVERIFY(!view->isReady());
         }
         // The preloader skips it the same way.
         log.clear();
@@ -268,6 +277,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player->positionMs() > 200 && player->positionMs() < duration - 500, 10000);
         QVERIFY(player->isPlaying());
         QCOMPARE(endedAt.size(), 1);
+    }
+
+    // A server that cannot seek and a clip whose index is at its end: the stream cannot be opened, the
+    // cache's download of the same address a moment later can. The view plays that file, although it
+    // never comes round again (a playlist of one video keeps its view).
+    void aStreamThatCannotSeekPlaysItsFileOnceCached()
+    {
+        LogCapture log;
+        VideoTestRig rig(&m_factoryHolder.emplace(m_clock));
+        rig.simulator.setRangeRequests(false);
+        QFile source(clip(QStringLiteral("clip-index-last-large.mp4")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        rig.simulator.addFile(QStringLiteral("/media/unseekable.mp4"), source.readAll(), "video/mp4");
+        const QString url = rig.mediaUrl(QStringLiteral("unseekable.mp4"));
+
+        auto view = rig.makeView(url);
+        const QString failed = QStringLiteral("[SingleMedia] Error initializing video controller: ");
+        QVERIFY(waitForLine(log, failed, rig, m_clock));
+        QVERIFY2(log.linesContaining(failed).first().contains(QStringLiteral("seek")),
+                 qPrintable(log.linesContaining(failed).first()));
+        QVERIFY(waitForLine(log, QStringLiteral("[MediaCache V2] Cached successfully: "), rig, m_clock));
+
+        QTRY_VERIFY_WITH_TIMEOUT(view->isReady(), kOpenTimeoutMs);
+        QCOMPARE(log.linesContaining(QStringLiteral("[SingleMedia] Playing video locally from cache: ") +
+                                     *rig.cache->findCachedFile(url))
+                     .size(),
+                 1);
+        QVERIFY(view->showsVideo());
+        QTRY_VERIFY_WITH_TIMEOUT(view->currentPlayer()->positionMs() > 500, 10000);
+        QCOMPARE(log.linesContaining(failed).size(), 1);
     }
 
     void preparedPlayerShowsItsFirstPictureAtOnce()
