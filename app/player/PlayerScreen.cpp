@@ -160,6 +160,9 @@ void PlayerScreen::showStoredConfiguration()
     }
     Log::write(u"PlayerScreen", QStringLiteral("Playing the stored configuration until the server answers"));
     m_playingStored = true;
+    // The heartbeat reports what plays: a server still at that revision sends nothing again, so a fleet
+    // coming back from a power cut does not download every configuration in its first period.
+    m_sync->setCurrentRevision(config->revision());
     adoptConfiguration(std::move(*config));
     precache(*m_config);
     m_sequencer->setItems(itemsOf(*m_config));

@@ -12,12 +12,13 @@
 // Figures only; nothing is asserted.
 //
 //   bench_fleet [--displays 1000] [--port 18500] [--start 30] [--outage 20] [--after 30] [--fresh]
-//               [--known-revision] [--seed 24] [--keep-logs DIR]
+//               [--seed 24] [--keep-logs DIR]
 //
 // --fresh: no display has a stored configuration, so each shows the waiting view and asks at once.
 // --start 0: the fleet starts while the server is gone (the power came back before the server did).
-// --known-revision: each display knows the revision of the configuration it stored, so its first
-// heartbeat downloads nothing (the player does not do this; the option shows what it would give).
+// The "before" fleet is the player as it was: exact waits, and a display playing its stored
+// configuration reports revision 0, so its first answered heartbeat downloads the configuration again.
+// The "after" fleet is the player now: spread waits, and the stored configuration's revision reported.
 
 #include "FakeConnectivityMonitor.h"
 #include "FakePackageInfo.h"
@@ -178,7 +179,6 @@ struct Options {
     int outageS = 20;
     int afterS = 30;
     bool fresh = false;
-    bool knownRevision = false;
     quint32 seed = 24;
     QString simulator;
     QString logDir;
@@ -217,7 +217,8 @@ std::vector<Answer> readAnswers(const QString& path)
     return answers;
 }
 
-std::optional<Run> runFleet(const Options& options, const RetrySpread& spread, const QString& label)
+std::optional<Run> runFleet(const Options& options, const RetrySpread& spread, bool knownRevision,
+                            const QString& label)
 {
     SharedPlatform platform;
     platform.preferences.setValue(PreferenceKeys::serverBaseUrl,
@@ -268,7 +269,7 @@ std::optional<Run> runFleet(const Options& options, const RetrySpread& spread, c
         // Back from a power cut, a display plays its stored configuration at once.
         if (!options.fresh)
             waiting->finish();
-        if (!options.fresh && options.knownRevision)
+        if (!options.fresh && knownRevision)
             sync->setCurrentRevision(simulator.revision());
         fleet.push_back(std::move(display));
     }
@@ -518,9 +519,6 @@ int main(int argc, char* argv[])
                                          QStringLiteral("s"), QStringLiteral("30"));
     const QCommandLineOption freshOption(QStringLiteral("fresh"),
                                          QStringLiteral("No stored configuration: every display waits."));
-    const QCommandLineOption knownRevisionOption(
-        QStringLiteral("known-revision"),
-        QStringLiteral("Displays know their stored configuration's revision (not what the player does)."));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the spread."),
                                         QStringLiteral("n"), QStringLiteral("24"));
     const QCommandLineOption simulatorOption(QStringLiteral("simulator"),
@@ -530,7 +528,7 @@ int main(int argc, char* argv[])
                                         QStringLiteral("Keep the simulator's answer logs here."),
                                         QStringLiteral("dir"));
     parser.addOptions({displaysOption, portOption, startOption, outageOption, afterOption, freshOption,
-                       knownRevisionOption, seedOption, simulatorOption, logsOption});
+                       seedOption, simulatorOption, logsOption});
     parser.process(app);
 
     Options options;
@@ -540,7 +538,6 @@ int main(int argc, char* argv[])
     options.outageS = parser.value(outageOption).toInt();
     options.afterS = parser.value(afterOption).toInt();
     options.fresh = parser.isSet(freshOption);
-    options.knownRevision = parser.isSet(knownRevisionOption);
     options.seed = parser.value(seedOption).toUInt();
     options.simulator = parser.value(simulatorOption);
     QTemporaryDir scratch;
@@ -554,11 +551,11 @@ int main(int argc, char* argv[])
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    std::printf("Fleet of %d displays (%s%s), heartbeat every %lld s, simulator on 127.0.0.1:%u; open "
+    std::printf("Fleet of %d displays (%s), heartbeat every %lld s, simulator on 127.0.0.1:%u; open "
                 "files limit %llu\n",
                 options.displays,
-                options.fresh ? "no stored configuration" : "a stored configuration on screen",
-                options.knownRevision && !options.fresh ? ", its revision known" : "",
+                options.fresh ? "no stored configuration"
+                              : "a stored configuration on screen, its revision reported after the change",
                 kHeartbeatPeriodMs / 1000, options.port, static_cast<unsigned long long>(files.rlim_cur));
     if (options.startS > 0)
         std::printf("Start together, %d s; server gone %d s; back on the same port, %d s.\n", options.startS,
@@ -568,12 +565,12 @@ int main(int argc, char* argv[])
                     options.outageS, options.afterS);
     std::fflush(stdout);
 
-    const std::optional<Run> before = runFleet(options, RetrySpread(), QStringLiteral("exact"));
+    const std::optional<Run> before = runFleet(options, RetrySpread(), false, QStringLiteral("exact"));
     if (!before)
         return 1;
     QRandomGenerator generator(options.seed);
     const std::optional<Run> after =
-        runFleet(options, RetrySpread::from(generator), QStringLiteral("spread"));
+        runFleet(options, RetrySpread::from(generator), true, QStringLiteral("spread"));
     if (!after)
         return 1;
 

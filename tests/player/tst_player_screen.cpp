@@ -513,6 +513,25 @@ private slots:
         QVERIFY(h.screen().sequencer()->isItemTimerActive());
     }
 
+    // The heartbeat says which revision plays: a server still at it has nothing to send, so the first
+    // period of a fleet back from a power cut downloads no configuration through the heartbeat.
+    void theStoredRevisionIsReportedFromTheStart()
+    {
+        Json configuration = picturePlaylist({10, 10});
+        configuration["screen"]["revision"] = 7;
+        PlayerHarness h(configuration, 7);
+        QVERIFY(h.stored.save(configuration));
+        h.simulator.setRoute("GET", kSync, serverError()); // only the heartbeat may bring it
+        QVERIFY(h.show());
+        QCOMPARE(h.screen().syncService()->currentRevision(), qint64(7));
+        QVERIFY(h.advance(5000));
+        const QList<RecordedRequest> beats = h.simulator.requestsTo(ManagementSimulator::kHeartbeatPath);
+        QVERIFY(!beats.isEmpty());
+        for (const RecordedRequest& beat : beats)
+            QCOMPARE(beat.jsonBody().value("current_revision", -1), 7);
+        QCOMPARE(h.simulator.requestCount(kSync), h.syncRequestsAtRevisionZero());
+    }
+
     void withoutAStoredConfigurationTheWaitingViewCountsDown()
     {
         PlayerHarness h;
