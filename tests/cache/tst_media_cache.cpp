@@ -922,7 +922,7 @@ private slots:
     // --- No download holds the queue
 
     // A download that goes on and on holds the files behind it for a few seconds at most: a body that
-    // never ends (no length, chunked), a big video with its length on a slow line, a server that never
+    // never ends (no length, chunked), a big video with its length, a server that never
     // answers. The pictures behind it are cached while it is still under way, and it carries on: the
     // endless body keeps coming in once the queue is done, the video arrives whole, the silent server
     // ends at its receive time-out. Each file is asked for once.
@@ -939,7 +939,7 @@ private slots:
         SimulatedResponse video = SimulatedResponse::raw(200, "video/mp4", pattern(kBigVideoBytes));
         video.trickleChunkBytes = 64 * 1024;
         video.trickleIntervalMs = 2;
-        QTest::newRow("a big video with its length on a slow line") << video << QStringLiteral("whole");
+        QTest::newRow("a big video with its length") << video << QStringLiteral("whole");
         QTest::newRow("a server that never answers")
             << SimulatedResponse::silence() << QStringLiteral("No data received within 180000 ms");
     }
@@ -998,8 +998,8 @@ private slots:
     }
 
     // The moment of setting aside: the download the queue waits for is set aside once it has run
-    // kSetAsideAfterMs and something waits behind it, not before; alone in the queue it stays where it
-    // is, and a file asked for later finds it overdue and goes first at once.
+    // kSetAsideAfterMs and something waits behind it, not before; alone in the queue it keeps its place
+    // however long it runs, and is set aside at once when a file comes to wait behind it.
     void aDownloadIsSetAsideWhenItsTimeHasComeAndAFileWaits()
     {
         MediaCacheFixture f;
