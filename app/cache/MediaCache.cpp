@@ -352,14 +352,6 @@ void MediaCache::putFirst(const QString& key)
     m_queue.prepend(key);
 }
 
-bool MediaCache::isUnderWay(const QString& key) const
-{
-    if (m_current && m_current->key == key)
-        return true;
-    return std::any_of(m_setAside.cbegin(), m_setAside.cend(),
-                       [&key](const Transfer& transfer) { return transfer.key == key; });
-}
-
 QStringList MediaCache::setAsideKeys() const
 {
     QStringList keys;
@@ -387,8 +379,6 @@ void MediaCache::runWorker()
 {
     while (!m_queue.isEmpty()) {
         const QString key = m_queue.takeFirst();
-        if (isUnderWay(key))
-            continue; // it ends where it runs
         const bool image = m_imageHints.contains(key) || isImageUrl(key);
         ensureReady();
         if (!m_ready) {

@@ -160,7 +160,6 @@ private:
     void setCurrentAside();
     void shareLine();
     void putFirst(const QString& key);
-    [[nodiscard]] bool isUnderWay(const QString& key) const;
     [[nodiscard]] bool isClientInUse(const QNetworkAccessManager* client) const;
     void releaseRetiredClients();
     void onDownloadFinished(MediaDownload* download, const QString& key, bool isImage,
