@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -54,18 +55,23 @@ MediaCache::MediaCache(Clock& clock, Sources sources, QObject* parent)
     , m_clock(clock)
     , m_sources(std::move(sources))
     , m_pauseTimer(new ClockTimer(clock, this))
+    , m_setAsideTimer(new ClockTimer(clock, this))
     , m_network(createDownloadClient())
 {
     m_pauseTimer->setSingleShot(true);
+    m_setAsideTimer->setSingleShot(true);
     connect(m_pauseTimer, &ClockTimer::timeout, this, &MediaCache::runWorker);
+    connect(m_setAsideTimer, &ClockTimer::timeout, this, &MediaCache::setCurrentAside);
 }
 
 MediaCache::~MediaCache()
 {
     // A download still running refers to its reply, which belongs to the download client; children go
-    // in the order they were made, the client first, so the download is ended before that.
-    delete m_download;
-    m_download = nullptr;
+    // in the order they were made, the client first, so the downloads are ended before that.
+    if (m_current)
+        delete std::exchange(m_current, std::nullopt)->download;
+    for (const Transfer& transfer : std::exchange(m_setAside, {}))
+        delete transfer.download;
 }
 
 MediaCache::DownloadLimits MediaCache::deploymentDownloadLimits()
@@ -83,9 +89,29 @@ QNetworkAccessManager* MediaCache::createDownloadClient()
 
 void MediaCache::resetDownloadClient()
 {
-    m_network->clearConnectionCache();
-    m_network->deleteLater();
-    m_network = createDownloadClient();
+    // Downloads still running on the old pool keep it until they end; every new one gets a fresh pool.
+    m_retiredClients.append(std::exchange(m_network, createDownloadClient()));
+    releaseRetiredClients();
+}
+
+bool MediaCache::isClientInUse(const QNetworkAccessManager* client) const
+{
+    if (m_current && m_current->client == client)
+        return true;
+    return std::any_of(m_setAside.cbegin(), m_setAside.cend(),
+                       [client](const Transfer& transfer) { return transfer.client == client; });
+}
+
+void MediaCache::releaseRetiredClients()
+{
+    for (qsizetype i = m_retiredClients.size() - 1; i >= 0; --i) {
+        QNetworkAccessManager* client = m_retiredClients.at(i);
+        if (isClientInUse(client))
+            continue;
+        m_retiredClients.removeAt(i);
+        client->clearConnectionCache();
+        client->deleteLater();
+    }
 }
 
 QString MediaCache::serverBaseUrl() const
@@ -143,7 +169,7 @@ void MediaCache::removeLeftovers()
 {
     // A download or index write cut short by a crash leaves its temporary file behind. Only at a moment
     // when nothing is being written can they all be stale.
-    if (m_download)
+    if (m_current || !m_setAside.isEmpty())
         return;
     const QDir dir(m_directory);
     const QStringList patterns = {QStringLiteral("media_*.tmp"), kIndexFileName + QStringLiteral(".*"),
@@ -295,10 +321,8 @@ MediaFetch* MediaCache::fetchMedia(const QString& url, bool priority, bool isIma
         return cached;
     }
     if (MediaFetch* pending = m_pending.value(key)) {
-        if (priority) {
-            m_queue.removeAll(key);
-            m_queue.prepend(key);
-        }
+        if (priority)
+            putFirst(key);
         return pending;
     }
     auto* pending = new MediaFetch(key, this);
@@ -308,7 +332,32 @@ MediaFetch* MediaCache::fetchMedia(const QString& url, bool priority, bool isIma
     else
         m_queue.append(key);
     startWorker();
+    armSetAside();
     return pending;
+}
+
+void MediaCache::putFirst(const QString& key)
+{
+    // The download the queue waits for has the line already; one set aside gets it next.
+    if (m_current && m_current->key == key)
+        return;
+    for (qsizetype i = 0; i < m_setAside.size(); ++i) {
+        if (m_setAside.at(i).key == key) {
+            m_setAside.move(i, 0);
+            shareLine();
+            return;
+        }
+    }
+    m_queue.removeAll(key);
+    m_queue.prepend(key);
+}
+
+QStringList MediaCache::setAsideKeys() const
+{
+    QStringList keys;
+    for (const Transfer& transfer : m_setAside)
+        keys.append(transfer.key);
+    return keys;
 }
 
 bool MediaCache::isPausing() const
@@ -321,6 +370,7 @@ void MediaCache::startWorker()
     if (m_workerRunning)
         return;
     m_workerRunning = true;
+    shareLine();
     // From the event loop, so fetchMedia never completes inside the call that asked.
     QMetaObject::invokeMethod(this, &MediaCache::runWorker, Qt::QueuedConnection);
 }
@@ -343,6 +393,7 @@ void MediaCache::runWorker()
         return;
     }
     m_workerRunning = false;
+    shareLine();
 }
 
 void MediaCache::startDownload(const QString& key, bool isImage)
@@ -353,13 +404,50 @@ void MediaCache::startDownload(const QString& key, bool isImage)
     headers += mediaRequestHeaders(key);
     Log::write(kTag, QStringLiteral("Starting download: ") + key);
 
-    m_download = new MediaDownload(m_clock, QUrl(key), headers, {kConnectTimeoutMs, kReceiveTimeoutMs}, this);
-    m_download->setFileSink(tmpPath, fileLimits());
-    m_downloadKey = key;
-    MediaDownload* download = m_download;
+    auto* download =
+        new MediaDownload(m_clock, QUrl(key), headers, {kConnectTimeoutMs, kReceiveTimeoutMs}, this);
+    download->setFileSink(tmpPath, fileLimits());
+    m_current = Transfer{download, key, m_network};
+    m_currentStartedMs = m_clock.monotonicMs();
     connect(download, &MediaDownload::finished, this,
             [this, download, key, isImage, tmpPath] { onDownloadFinished(download, key, isImage, tmpPath); });
     download->start(*m_network);
+    armSetAside();
+}
+
+void MediaCache::armSetAside()
+{
+    if (!m_current || m_queue.isEmpty() || m_setAside.size() >= kMaxSetAsideDownloads ||
+        m_setAsideTimer->isActive())
+        return;
+    const qint64 left = m_currentStartedMs + kSetAsideAfterMs - m_clock.monotonicMs();
+    if (left > 0)
+        m_setAsideTimer->start(static_cast<int>(left));
+    else
+        setCurrentAside();
+}
+
+void MediaCache::setCurrentAside()
+{
+    m_setAsideTimer->stop();
+    if (!m_current || m_queue.isEmpty() || m_setAside.size() >= kMaxSetAsideDownloads)
+        return;
+    const Transfer transfer = *std::exchange(m_current, std::nullopt);
+    Log::write(kTag, QStringLiteral("Still downloading, continued in the background: ") + transfer.key);
+    m_setAside.append(transfer);
+    // The queue goes on as after any other network attempt.
+    m_pauseTimer->start(kPauseBetweenDownloadsMs);
+    shareLine();
+}
+
+void MediaCache::shareLine()
+{
+    // One download at a time has the line: the queue's own while the queue has work, else the first
+    // set aside. The others only keep their connection alive, so two big ones never halve each other.
+    for (qsizetype i = 0; i < m_setAside.size(); ++i) {
+        const bool hasLine = i == 0 && !m_workerRunning;
+        m_setAside.at(i).download->setReadRate(hasLine ? -1 : kTrickleBytesPerSecond);
+    }
 }
 
 MediaDownload::FileLimits MediaCache::fileLimits() const
@@ -381,7 +469,13 @@ MediaDownload::FileLimits MediaCache::fileLimits() const
 void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key, bool isImage,
                                     const QString& tmpPath)
 {
-    m_download = nullptr;
+    const bool wasCurrent = m_current && m_current->download == download;
+    if (wasCurrent) {
+        m_current.reset();
+        m_setAsideTimer->stop();
+    } else {
+        m_setAside.removeIf([download](const Transfer& transfer) { return transfer.download == download; });
+    }
     QString error;
     const std::optional<QString> file = storeDownload(download, key, isImage, tmpPath, error);
     if (!error.isEmpty()) {
@@ -391,7 +485,12 @@ void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key,
         Log::write(kTag, QStringLiteral("Download failed for ") + key + QStringLiteral(": ") + error);
     }
     complete(key, file);
-    m_pauseTimer->start(kPauseBetweenDownloadsMs);
+    releaseRetiredClients();
+    if (wasCurrent)
+        m_pauseTimer->start(kPauseBetweenDownloadsMs);
+    else
+        armSetAside(); // there is room again
+    shareLine();
     if (file)
         emit mediaCached(key, *file);
 }
@@ -482,13 +581,19 @@ void MediaCache::abandonDownloads()
     // wants the file; a request made from now on starts afresh.
     QStringList keys = m_queue;
     m_queue.clear();
-    if (MediaDownload* download = std::exchange(m_download, nullptr)) {
-        keys.prepend(m_downloadKey);
-        disconnect(download, nullptr, this, nullptr);
-        download->cancel(); // removes its .tmp
-        Log::write(kTag, QStringLiteral("Download cancelled, the storage was cleared: ") + m_downloadKey);
+    QList<Transfer> running = std::exchange(m_setAside, {});
+    if (m_current) {
+        running.prepend(*std::exchange(m_current, std::nullopt));
+        m_setAsideTimer->stop();
         m_pauseTimer->start(kPauseBetweenDownloadsMs);
     }
+    for (const Transfer& transfer : std::as_const(running)) {
+        keys.prepend(transfer.key);
+        disconnect(transfer.download, nullptr, this, nullptr);
+        transfer.download->cancel(); // removes its .tmp
+        Log::write(kTag, QStringLiteral("Download cancelled, the storage was cleared: ") + transfer.key);
+    }
+    releaseRetiredClients();
     for (const QString& key : std::as_const(keys)) {
         m_imageHints.remove(key);
         if (MediaFetch* pending = m_pending.take(key))

@@ -25,10 +25,19 @@ class QNetworkAccessManager;
 // handed to the views as a local file from then on. One per process (AppContext owns it), opened by
 // start-up; it never evicts, only clearStorage empties it.
 //
-// Downloads run one at a time, first in first out, with a pause of 250 ms after each network attempt; a
-// view that needs its file now puts the URL at the front. Everyone asking for the same URL shares one
+// Downloads start one at a time, first in first out, with a pause of 250 ms after each network attempt;
+// a view that needs its file now puts the URL at the front. Everyone asking for the same URL shares one
 // MediaFetch, so a file is never downloaded twice in parallel. Bodies are streamed to "<name>.tmp" and
 // renamed into place only when complete and acceptable, so no partial file is ever served.
+//
+// No download holds the queue for long: one still running 3 s after it started while files wait behind
+// it (a big video on a slow line, a silent server, a body that never ends) is set aside and goes on in
+// the background, and the queue goes on with the next file. The line still serves one download at a
+// time: while the queue has work, downloads set aside are slowed to a trickle that keeps their
+// connection alive; when it has none, the first of them runs at full speed and the others keep
+// trickling. So a set-aside download still completes whole, within the byte limit and the free-space
+// floor, and two big ones never halve each other. At most 3 are set aside; beyond that a long download
+// keeps the queue until one of them ends.
 //
 // Lookups (ensureReady, findCachedFile, isCached, mediaRequestHeaders) touch only small local files and
 // answer at once; fetches answer through their MediaFetch.
@@ -36,6 +45,11 @@ class MediaCache : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPauseBetweenDownloadsMs = 250;
+    // A download still running this long after it started is set aside.
+    static constexpr int kSetAsideAfterMs = 3000;
+    static constexpr int kMaxSetAsideDownloads = 3;
+    // The read rate of a set-aside download that does not have the line.
+    static constexpr qint64 kTrickleBytesPerSecond = 32 * 1024;
     static constexpr int kConnectTimeoutMs = 30000;
     static constexpr int kReceiveTimeoutMs = 180000;
     static inline const QString kDirectoryName = QStringLiteral("signage_media_cache");
@@ -107,11 +121,14 @@ public:
     // address.
     [[nodiscard]] HttpHeaders mediaRequestHeaders(const QString& url) const;
 
-    // What is waiting, in order (the download in progress is no longer in it).
+    // What is waiting, in order (downloads in progress are no longer in it).
     [[nodiscard]] const QStringList& queuedKeys() const { return m_queue; }
-    [[nodiscard]] bool isWorkerRunning() const { return m_workerRunning; }
+    // The queue has work, or downloads set aside are still running.
+    [[nodiscard]] bool isWorkerRunning() const { return m_workerRunning || !m_setAside.isEmpty(); }
     // Between two downloads: the worker waits out its pause.
     [[nodiscard]] bool isPausing() const;
+    // Downloads going on in the background, the one that has the line first when the queue is idle.
+    [[nodiscard]] QStringList setAsideKeys() const;
     [[nodiscard]] const CacheIndex& index() const { return m_index; }
 
 signals:
@@ -131,9 +148,23 @@ private:
     void removeLeftovers();
     void saveIndex();
     void saveIndexSoon();
+    // A download under way, in the queue's own place or set aside.
+    struct Transfer {
+        MediaDownload* download = nullptr;
+        QString key;
+        QNetworkAccessManager* client = nullptr;
+    };
+
     void startWorker();
     void runWorker();
     void startDownload(const QString& key, bool isImage);
+    // Sets the current download aside once its time has come, as soon as something waits behind it.
+    void armSetAside();
+    void setCurrentAside();
+    void shareLine();
+    void putFirst(const QString& key);
+    [[nodiscard]] bool isClientInUse(const QNetworkAccessManager* client) const;
+    void releaseRetiredClients();
     void onDownloadFinished(MediaDownload* download, const QString& key, bool isImage,
                             const QString& tmpPath);
     [[nodiscard]] std::optional<QString> storeDownload(MediaDownload* download, const QString& key,
@@ -162,7 +193,13 @@ private:
     QSet<QString> m_imageHints;
     bool m_workerRunning = false;
     ClockTimer* m_pauseTimer;
+    ClockTimer* m_setAsideTimer;
     QNetworkAccessManager* m_network;
-    MediaDownload* m_download = nullptr;
-    QString m_downloadKey;
+    // Download clients replaced after a poisoned pool, kept until their last download ends.
+    QList<QNetworkAccessManager*> m_retiredClients;
+    // The download the queue waits for, if any.
+    std::optional<Transfer> m_current;
+    qint64 m_currentStartedMs = 0;
+    // Oldest first, but a priority request moves its download to the front.
+    QList<Transfer> m_setAside;
 };

@@ -36,9 +36,11 @@ MediaDownload::MediaDownload(Clock& clock, QUrl url, HttpHeaders headers, Timeou
     , m_timeouts(timeouts)
     , m_connectTimer(new ClockTimer(clock, this))
     , m_receiveTimer(new ClockTimer(clock, this))
+    , m_rateTimer(new ClockTimer(clock, this))
 {
     m_connectTimer->setSingleShot(true);
     m_receiveTimer->setSingleShot(true);
+    connect(m_rateTimer, &ClockTimer::timeout, this, &MediaDownload::onRateTick);
     connect(m_connectTimer, &ClockTimer::timeout, this,
             [this] { fail(QStringLiteral("No connection within %1 ms").arg(m_timeouts.connectMs)); });
     connect(m_receiveTimer, &ClockTimer::timeout, this,
@@ -130,11 +132,41 @@ void MediaDownload::sendHop()
     m_connectTimer->start(m_timeouts.connectMs);
 }
 
+void MediaDownload::setReadRate(qint64 bytesPerSecond)
+{
+    const qint64 rate = bytesPerSecond < 0 ? -1 : bytesPerSecond;
+    if (rate == m_readRate || m_finished)
+        return;
+    m_readRate = rate;
+    m_rateAllowance = 0;
+    if (rate < 0) {
+        m_rateTimer->stop();
+        // What waits in the reply's buffer brings no new readyRead; from the event loop, so a failure
+        // it finds never ends the download inside the caller.
+        QMetaObject::invokeMethod(
+            this, [this] { readBody(false); }, Qt::QueuedConnection);
+        return;
+    }
+    m_rateTimer->start(kRateTickMs);
+}
+
+void MediaDownload::onRateTick()
+{
+    m_rateAllowance = std::max<qint64>(1, m_readRate * kRateTickMs / 1000);
+    readBody(false);
+}
+
 void MediaDownload::onReadyRead()
 {
+    readBody(false);
+}
+
+void MediaDownload::readBody(bool whole)
+{
     QNetworkReply* reply = m_reply.data();
-    if (!reply)
+    if (!reply || reply->bytesAvailable() <= 0)
         return;
+    // Bytes waiting because the download was slowed are no silence of the server.
     m_connectTimer->stop();
     m_receiveTimer->start(m_timeouts.receiveMs);
 
@@ -146,12 +178,18 @@ void MediaDownload::onReadyRead()
     }
     if (!m_lengthChecked && !applyAnnouncedLength(*reply))
         return;
+    const bool slowed = !whole && m_readRate >= 0;
     std::array<char, kChunkBytes> chunk{};
     // A failure below releases the reply, which ends the loop.
     while (m_reply && reply->bytesAvailable() > 0) {
-        const qint64 n = reply->read(chunk.data(), kChunkBytes);
+        if (slowed && m_rateAllowance <= 0)
+            break;
+        const qint64 n =
+            reply->read(chunk.data(), slowed ? std::min(kChunkBytes, m_rateAllowance) : kChunkBytes);
         if (n <= 0)
             break;
+        if (slowed)
+            m_rateAllowance -= n;
         if (!admit(n))
             return;
         if (m_file.isOpen()) {
@@ -318,7 +356,7 @@ void MediaDownload::onReplyFinished()
         fail(QStringLiteral("The answer carries no HTTP status"));
         return;
     }
-    onReadyRead();
+    readBody(true);
     if (!m_finished)
         succeed();
 }
@@ -359,6 +397,7 @@ void MediaDownload::finish()
     m_finished = true;
     m_connectTimer->stop();
     m_receiveTimer->stop();
+    m_rateTimer->stop();
     emit finished();
     deleteLater();
 }

@@ -27,6 +27,9 @@ class QNetworkAccessManager;
 //
 // The receive time-out only catches silence; a body that never ends is stopped by the byte limit and,
 // for a file sink, by the free-space floor.
+//
+// A download may be slowed to a read rate: what is not read waits in the connection, so the server is
+// held back by TCP itself and the line is left to other downloads, while the connection stays alive.
 class MediaDownload : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,8 @@ public:
         qint64 freeSpaceFloorBytes = 0;
     };
     static constexpr int kMaxRedirects = 10;
+    // How often a slowed download takes its next share of bytes.
+    static constexpr int kRateTickMs = 250;
 
     MediaDownload(Clock& clock, QUrl url, HttpHeaders headers, Timeouts timeouts, QObject* parent = nullptr);
     ~MediaDownload() override;
@@ -58,6 +63,10 @@ public:
     void setMemorySink(qint64 maxBytes) { m_memoryLimit = maxBytes; }
     // For clients with a disk cache (the image loader); the media cache has none.
     void setPreferCache(bool prefer) { m_preferCache = prefer; }
+
+    // At most this many body bytes a second are read from now on; -1 (the default): as fast as they come.
+    // What has arrived once the answer is complete is read whole.
+    void setReadRate(qint64 bytesPerSecond);
 
     void start(QNetworkAccessManager& network);
     // Ends the download now as failed ("cancelled"); nothing happens once it has finished.
@@ -81,6 +90,9 @@ signals:
 private:
     void sendHop();
     void onReadyRead();
+    // Reads what has arrived, within the read rate unless `whole`.
+    void readBody(bool whole);
+    void onRateTick();
     void onReplyFinished();
     void fail(const QString& error);
     void succeed();
@@ -103,6 +115,7 @@ private:
     Timeouts m_timeouts;
     ClockTimer* m_connectTimer;
     ClockTimer* m_receiveTimer;
+    ClockTimer* m_rateTimer;
     QNetworkAccessManager* m_network = nullptr;
     // Guarded: the reply belongs to its network manager, which may be destroyed first.
     QPointer<QNetworkReply> m_reply;
@@ -119,6 +132,9 @@ private:
     qint64 m_received = 0;
     // Bytes that may still be written before free space is asked again.
     qint64 m_spaceBudget = 0;
+    qint64 m_readRate = -1;
+    // Bytes that a slowed download may still read before the next tick.
+    qint64 m_rateAllowance = 0;
 
     QString m_error;
     bool m_finished = false;

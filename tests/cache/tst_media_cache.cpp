@@ -13,6 +13,11 @@ namespace {
 
 using Close = SimulatedResponse::Close;
 
+// A video body far larger than what a connection holds unread (the reply's buffer and the sockets').
+constexpr qsizetype kBigVideoBytes = 48 * 1024 * 1024;
+// Longer than any one download may hold the files behind it.
+constexpr qint64 kFewSecondsMs = 5000;
+
 // What a fetch that ended without a file gives.
 const std::optional<std::optional<QString>> kFailed{std::in_place, std::nullopt};
 
@@ -707,12 +712,16 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("found");
 
-        QTest::newRow("picture of 63 bytes") << "/media/p.png" << ".png" << true << 63 << false;
-        QTest::newRow("picture of 64 bytes") << "/media/p.png" << ".png" << true << 64 << true;
-        QTest::newRow("video of 32767 bytes") << "/media/v.mp4" << ".mp4" << false << 32767 << false;
-        QTest::newRow("video of 32768 bytes") << "/media/v.mp4" << ".mp4" << false << 32768 << true;
-        QTest::newRow("picture saved under its answer's type") << "/media/picture" << ".jpg" << true << 64
-                                                               << true;
+        QTest::newRow("picture of 63 bytes") << "/media/p.png"
+                                             << ".png" << true << 63 << false;
+        QTest::newRow("picture of 64 bytes") << "/media/p.png"
+                                             << ".png" << true << 64 << true;
+        QTest::newRow("video of 32767 bytes") << "/media/v.mp4"
+                                              << ".mp4" << false << 32767 << false;
+        QTest::newRow("video of 32768 bytes") << "/media/v.mp4"
+                                              << ".mp4" << false << 32768 << true;
+        QTest::newRow("picture saved under its answer's type") << "/media/picture"
+                                                               << ".jpg" << true << 64 << true;
     }
     void probeHonoursTheMinimums()
     {
@@ -936,6 +945,194 @@ private slots:
         const auto after = f.await(second);
         QVERIFY(after.has_value());
         QCOMPARE(after->value_or(QString()), f.cachedPath(next, QStringLiteral(".mp4")));
+    }
+
+    // --- No download holds the queue
+
+    // A download that goes on and on holds the files behind it for a few seconds at most: a body that
+    // never ends (no length, chunked), a big video with its length, a server that never
+    // answers. The pictures behind it are cached while it is still under way, and it carries on: the
+    // endless body keeps coming in once the queue is done, the video arrives whole, the silent server
+    // ends at its receive time-out. Each file is asked for once.
+    void filesBehindALongDownloadAreCachedWhileItGoesOn_data()
+    {
+        QTest::addColumn<SimulatedResponse>("response");
+        QTest::addColumn<QString>("ending"); // "goes on", "whole", or the error it ends with
+
+        SimulatedResponse endless = SimulatedResponse::endlessBody("video/mp4");
+        endless.trickleChunkBytes = 64 * 1024;
+        endless.trickleIntervalMs = 20;
+        QTest::newRow("a body without a length that never ends") << endless << QStringLiteral("goes on");
+        // Far more than the connection can hold unread, so it ends only when it has been read.
+        SimulatedResponse video = SimulatedResponse::raw(200, "video/mp4", pattern(kBigVideoBytes));
+        video.trickleChunkBytes = 64 * 1024;
+        video.trickleIntervalMs = 2;
+        QTest::newRow("a big video with its length") << video << QStringLiteral("whole");
+        QTest::newRow("a server that never answers")
+            << SimulatedResponse::silence() << QStringLiteral("No data received within 180000 ms");
+    }
+    void filesBehindALongDownloadAreCachedWhileItGoesOn()
+    {
+        QFETCH(SimulatedResponse, response);
+        QFETCH(QString, ending);
+        MediaCacheFixture f;
+        f.simulator.setRoute("GET", QStringLiteral("/media/long.mp4"), response);
+        f.simulator.addFile(QStringLiteral("/media/p1.png"), pattern(500), "image/png");
+        f.simulator.addFile(QStringLiteral("/media/p2.png"), pattern(700), "image/png");
+        const QString longKey = f.url(QStringLiteral("/media/long.mp4"));
+        const QString p1 = f.url(QStringLiteral("/media/p1.png"));
+        const QString p2 = f.url(QStringLiteral("/media/p2.png"));
+        const QString tmp = f.cachedPath(longKey, QStringLiteral(".mp4")) + QStringLiteral(".tmp");
+
+        std::optional<std::optional<QString>> longResult;
+        MediaFetch* longFetch = f.cache->fetchMedia(longKey);
+        connect(longFetch, &MediaFetch::finished, this,
+                [&longResult](const std::optional<QString>& file) { longResult = file; });
+        MediaFetch* first = f.cache->fetchMedia(p1, false, true);
+        MediaFetch* second = f.cache->fetchMedia(p2, false, true);
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/long.mp4")), 1);
+
+        // A few seconds on, the pictures' turn has come.
+        f.clock.advanceBy(kFewSecondsMs);
+        const auto firstFile = f.await(first);
+        QVERIFY2(firstFile.has_value(), "the first picture is still waiting behind the long download");
+        QCOMPARE(firstFile->value_or(QString()), f.cachedPath(p1, QStringLiteral(".png")));
+        const auto secondFile = f.await(second);
+        QVERIFY2(secondFile.has_value(), "the second picture is still waiting behind the long download");
+        QCOMPARE(secondFile->value_or(QString()), f.cachedPath(p2, QStringLiteral(".png")));
+        QVERIFY2(!longResult, "the long download ended before the pictures were cached");
+        QVERIFY(f.cache->isWorkerRunning());
+
+        if (ending == u"goes on") {
+            // The queue is done: the endless body has the line and keeps coming in (up to its limit).
+            f.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+            const qint64 before = QFileInfo(tmp).size();
+            QTRY_VERIFY(QFileInfo(tmp).size() > before + 1024 * 1024);
+            QVERIFY(!longResult);
+        } else if (ending == u"whole") {
+            const auto file = f.await(longFetch);
+            QVERIFY(file.has_value());
+            QCOMPARE(file->value_or(QString()), f.cachedPath(longKey, QStringLiteral(".mp4")));
+            QVERIFY(readFile(**file) == pattern(kBigVideoBytes));
+        } else {
+            f.clock.advanceBy(MediaCache::kReceiveTimeoutMs);
+            QTRY_VERIFY(longResult);
+            QCOMPARE(*longResult, std::nullopt);
+            QVERIFY(f.log.anyContains(QStringLiteral("Download failed for ") + longKey +
+                                      QStringLiteral(": ") + ending));
+        }
+        for (const char* path : {"/media/long.mp4", "/media/p1.png", "/media/p2.png"})
+            QCOMPARE(f.simulator.requestCount(QString::fromLatin1(path)), 1);
+    }
+
+    // The moment of setting aside: the download the queue waits for is set aside once it has run
+    // kSetAsideAfterMs and something waits behind it, not before; alone in the queue it keeps its place
+    // however long it runs, and is set aside at once when a file comes to wait behind it.
+    void aDownloadIsSetAsideWhenItsTimeHasComeAndAFileWaits()
+    {
+        MediaCacheFixture f;
+        SimulatedResponse endless = SimulatedResponse::endlessBody("video/mp4");
+        endless.trickleIntervalMs = 20;
+        f.simulator.setRoute("GET", QStringLiteral("/media/a.mp4"), endless);
+        f.simulator.setRoute("GET", QStringLiteral("/media/b.mp4"), endless);
+        f.simulator.addFile(QStringLiteral("/media/p1.png"), pattern(500), "image/png");
+        const QString a = f.url(QStringLiteral("/media/a.mp4"));
+        const QString b = f.url(QStringLiteral("/media/b.mp4"));
+        const QString p1 = f.url(QStringLiteral("/media/p1.png"));
+
+        (void)f.cache->fetchMedia(a);
+        (void)f.cache->fetchMedia(b);
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 1);
+        f.clock.advanceBy(MediaCache::kSetAsideAfterMs - 1);
+        processEventsUntilIdle();
+        QCOMPARE(f.cache->setAsideKeys(), QStringList());
+        QCOMPARE(f.cache->queuedKeys(), QStringList{b});
+        f.clock.advanceBy(1);
+        QCOMPARE(f.cache->setAsideKeys(), QStringList{a});
+        QCOMPARE(f.log.linesContaining(QStringLiteral("continued in the background")),
+                 QStringList{
+                     QStringLiteral("[MediaCache V2] Still downloading, continued in the background: ") + a});
+        // The queue goes on after its pause, as after any network attempt.
+        QVERIFY(f.cache->isPausing());
+        f.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 1);
+
+        // b is alone in the queue now: however long it takes, it keeps its place.
+        f.clock.advanceBy(2 * MediaCache::kSetAsideAfterMs);
+        processEventsUntilIdle();
+        QCOMPARE(f.cache->setAsideKeys(), QStringList{a});
+        // Until a file comes to wait behind it.
+        MediaFetch* picture = f.cache->fetchMedia(p1, false, true);
+        QCOMPARE(f.cache->setAsideKeys(), (QStringList{a, b}));
+        const auto file = f.await(picture);
+        QVERIFY(file && *file);
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 1);
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 1);
+    }
+
+    // Downloads set aside share the line one at a time: while the queue is idle the first of them runs
+    // and the others only keep their connection alive, so two big ones never halve each other; a
+    // priority request for one of them (a view shows it now) gives it the line next. Each arrives whole
+    // from its one request, and a second request for a file set aside shares its download.
+    void setAsideDownloadsTakeTheLineInTurn_data()
+    {
+        QTest::addColumn<bool>("priorityForTheSecond");
+        QTest::newRow("the first set aside has the line") << false;
+        QTest::newRow("a priority request gives it to the second") << true;
+    }
+    void setAsideDownloadsTakeTheLineInTurn()
+    {
+        QFETCH(bool, priorityForTheSecond);
+        MediaCacheFixture f;
+        SimulatedResponse video = SimulatedResponse::raw(200, "video/mp4", pattern(kBigVideoBytes));
+        video.trickleChunkBytes = 64 * 1024;
+        video.trickleIntervalMs = 2;
+        f.simulator.setRoute("GET", QStringLiteral("/media/a.mp4"), video);
+        f.simulator.setRoute("GET", QStringLiteral("/media/b.mp4"), video);
+        f.simulator.addFile(QStringLiteral("/media/p1.png"), pattern(500), "image/png");
+        const QString a = f.url(QStringLiteral("/media/a.mp4"));
+        const QString b = f.url(QStringLiteral("/media/b.mp4"));
+        const QString p1 = f.url(QStringLiteral("/media/p1.png"));
+
+        MediaFetch* fetchA = f.cache->fetchMedia(a);
+        MediaFetch* fetchB = f.cache->fetchMedia(b);
+        MediaFetch* picture = f.cache->fetchMedia(p1, false, true);
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 1);
+        f.clock.advanceBy(MediaCache::kSetAsideAfterMs + MediaCache::kPauseBetweenDownloadsMs);
+        QTRY_COMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 1);
+        f.clock.advanceBy(MediaCache::kSetAsideAfterMs);
+        QCOMPARE(f.cache->setAsideKeys(), (QStringList{a, b}));
+        QVERIFY(f.await(picture).value_or(std::nullopt));
+        if (priorityForTheSecond) {
+            QCOMPARE(f.cache->fetchMedia(b, true), fetchB);
+            QCOMPARE(f.cache->setAsideKeys(), (QStringList{b, a}));
+            QCOMPARE(f.cache->queuedKeys(), QStringList());
+        }
+        // The queue is done.
+        f.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+        QVERIFY(!f.cache->isPausing());
+
+        MediaFetch* ahead = priorityForTheSecond ? fetchB : fetchA;
+        MediaFetch* behind = priorityForTheSecond ? fetchA : fetchB;
+        const QString behindKey = priorityForTheSecond ? a : b;
+        std::optional<std::optional<QString>> behindResult;
+        connect(behind, &MediaFetch::finished, this,
+                [&behindResult](const std::optional<QString>& file) { behindResult = file; });
+        const auto aheadFile = f.await(ahead);
+        QVERIFY(aheadFile.has_value() && aheadFile->has_value());
+        QVERIFY(readFile(**aheadFile) == pattern(kBigVideoBytes));
+        // The other one only kept its connection alive meanwhile.
+        QVERIFY(!behindResult);
+        const qint64 behindBytes =
+            QFileInfo(f.cachedPath(behindKey, QStringLiteral(".mp4")) + QStringLiteral(".tmp")).size();
+        QVERIFY2(behindBytes < kBigVideoBytes / 4, qPrintable(QString::number(behindBytes)));
+
+        const auto behindFile = f.await(behind);
+        QVERIFY(behindFile.has_value() && behindFile->has_value());
+        QVERIFY(readFile(**behindFile) == pattern(kBigVideoBytes));
+        QVERIFY(f.settle());
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/a.mp4")), 1);
+        QCOMPARE(f.simulator.requestCount(QStringLiteral("/media/b.mp4")), 1);
     }
 
     // The cache is destroyed (the process ends, a test's rig goes) while a download is under way: the

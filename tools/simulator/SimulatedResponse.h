@@ -21,7 +21,8 @@ struct SimulatedResponse {
     qint64 stallAfterBodyBytes = -1; // where the body pauses (or is cut, with MidBody)
     int delayMidBodyMs = 0;          // pause at that point; -1: the rest never comes
     int trickleChunkBytes = 0;       // slow body: this many bytes ...
-    int trickleIntervalMs = 0;       // ... every this many milliseconds
+    int trickleIntervalMs = 0;       // ... every this many milliseconds, held back while the client
+                                     // leaves a megabyte unread, as a real server's writes are
     Close close = Close::Never;
     // A body without Content-Length, sent in chunks ("Transfer-Encoding: chunked").
     bool chunked = false;

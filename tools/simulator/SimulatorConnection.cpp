@@ -16,6 +16,9 @@ qint64 steadyNowNs() {
         .count();
 }
 constexpr qint64 kMaxRequestBodyBytes = 64 * 1024 * 1024;
+// A paced body is held back by the client, as a real server's writes are: nothing more is queued while
+// this much still waits in the socket.
+constexpr qint64 kBacklogBytes = 1024 * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -255,6 +258,10 @@ void SimulatorConnection::sendBody() {
         return;
     }
     if (m_current.trickleChunkBytes > 0) {
+        if (!m_current.held && m_socket->bytesToWrite() >= kBacklogBytes) {
+            after(std::max(1, m_current.trickleIntervalMs), [this] { sendBody(); });
+            return;
+        }
         writeBody(body.mid(m_offset, m_current.trickleChunkBytes));
         m_offset += m_current.trickleChunkBytes;
         if (m_offset < body.size() && m_current.held)
@@ -309,8 +316,6 @@ void SimulatorConnection::endBody() {
 }
 
 void SimulatorConnection::sendFiller() {
-    // Paced by the client: nothing more is queued while a megabyte still waits in the socket.
-    constexpr qint64 kBacklogBytes = 1024 * 1024;
     if (m_socket->bytesToWrite() < kBacklogBytes) {
         const int size = m_current.trickleChunkBytes > 0 ? m_current.trickleChunkBytes : 64 * 1024;
         writeBody(QByteArray(size, 'F'));
