@@ -2,11 +2,13 @@
 
 #include "media/video/VideoFitLayout.h"
 #include "media/video/VideoFrameImage.h"
+#include "media/video/VideoPictureWorker.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QVideoSink>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 VideoImageOutput::Placement VideoImageOutput::place(const QSize& frameSize, const QSizeF& box,
@@ -31,9 +33,11 @@ VideoImageOutput::Placement VideoImageOutput::place(const QSize& frameSize, cons
 VideoImageOutput::VideoImageOutput(QQuickItem* parent)
     : QQuickItem(parent)
     , m_sink(new QVideoSink(this))
+    , m_worker(new VideoPictureWorker(this))
 {
     setFlag(ItemHasContents);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoImageOutput::takeFrame);
+    connect(m_worker, &VideoPictureWorker::pictureReady, this, &VideoImageOutput::takePicture);
 }
 
 VideoImageOutput::~VideoImageOutput() = default;
@@ -43,36 +47,81 @@ void VideoImageOutput::setFit(VideoFitMode::Value fit)
     if (fit == m_fit)
         return;
     m_fit = fit;
-    m_placementChanged = true;
     emit fitChanged();
-    update();
+    requestPicture();
+}
+
+bool VideoImageOutput::waitForPictures(int timeoutMs) const
+{
+    return m_worker->waitUntilIdle(timeoutMs);
 }
 
 void VideoImageOutput::takeFrame(const QVideoFrame& frame)
 {
-    // Kept as decoded (a reference, no copy); converted in the next sync if still the latest.
-    m_pending = frame;
-    if (frame.size() != m_frameSize) {
-        m_frameSize = frame.isValid() ? frame.size() : QSize();
-        m_placementChanged = true;
+    // Kept as decoded (a reference, no copy) and converted away from this thread.
+    m_frame = frame;
+    if (!frame.isValid()) {
+        m_worker->cancel();
+        m_picture = QImage();
+        m_pictureChanged = true;
+        update();
+        return;
     }
-    m_frameChanged = true;
+    requestPicture();
+}
+
+void VideoImageOutput::requestPicture()
+{
+    if (!m_frame.isValid())
+        return;
+    const Placement placement = place(m_frame.size(), size(), m_fit);
+    if (placement.target.isEmpty())
+        return;
+    // The picture is made at the size it covers on the screen, so the paint copies it unscaled.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(placement.target.width() * ratio))),
+                       std::max(1, static_cast<int>(std::lround(placement.target.height() * ratio))));
+    VideoPictureWorker::Request request;
+    if (VideoFrameImage::convertsDirectly(m_frame))
+        request.frame = m_frame;
+    else
+        request.image = m_frame.toImage(); // formats only Qt converts, through its own graphics context
+    request.source = placement.source;
+    request.size = pixels;
+    request.target = QRectF(placement.target.topLeft(), QSizeF(pixels) / ratio);
+    m_worker->submit(std::move(request));
+}
+
+void VideoImageOutput::takePicture(const QImage& picture, const QRectF& target)
+{
+    // An empty frame since: the output stays empty.
+    if (!m_frame.isValid())
+        return;
+    m_picture = picture;
+    m_pictureTarget = target;
+    m_pictureChanged = true;
     update();
 }
 
 void VideoImageOutput::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        m_placementChanged = true;
-        update();
-    }
+    if (newGeometry.size() != oldGeometry.size())
+        requestPicture();
+}
+
+void VideoImageOutput::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    // Another screen may have another pixel ratio.
+    if (change == ItemDevicePixelRatioHasChanged)
+        requestPicture();
 }
 
 void VideoImageOutput::releaseResources()
 {
-    // The window's scene graph goes (or the item leaves it): the next node starts from the frame.
-    m_frameChanged = m_pending.isValid();
+    // The window's scene graph goes (or the item leaves it): the next node starts from the picture.
+    m_pictureChanged = !m_picture.isNull();
 }
 
 namespace {
@@ -87,9 +136,9 @@ struct FrameNode : QSGNode {
 QSGNode* VideoImageOutput::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     auto* node = static_cast<FrameNode*>(oldNode);
-    if (!m_pending.isValid() || m_frameSize.isEmpty() || width() <= 0 || height() <= 0) {
+    if (m_picture.isNull() || width() <= 0 || height() <= 0) {
         delete node;
-        m_frameChanged = m_placementChanged = false;
+        m_pictureChanged = false;
         return nullptr;
     }
     if (!node) {
@@ -98,27 +147,19 @@ QSGNode* VideoImageOutput::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData
         node->image->setOwnsTexture(false);
         node->image->setFiltering(QSGTexture::Linear);
         node->appendChildNode(node->image);
-        m_frameChanged = m_placementChanged = true;
+        m_pictureChanged = true;
     }
-    if (m_frameChanged) {
-        const QImage image = m_pictures.convertReusing(m_pending);
-        if (!image.isNull()) {
-            std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(image));
-            node->image->setTexture(texture.get());
-            node->texture = std::move(texture);
-            ++m_converted;
-        }
-        m_frameChanged = false;
-    }
-    if (m_placementChanged) {
-        const Placement placement = place(m_frameSize, size(), m_fit);
-        node->image->setSourceRect(placement.source);
-        node->image->setRect(placement.target);
-        m_placementChanged = false;
-    }
-    if (!node->texture) {
-        delete node;
-        return nullptr;
+    if (m_pictureChanged) {
+        // The software scene graph keeps a reference to the picture (no copy); its pixels are drawn
+        // one to one.
+        std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(m_picture));
+        node->image->setTexture(texture.get());
+        node->texture = std::move(texture);
+        node->image->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
+        node->image->setRect(m_pictureTarget);
+        ++m_converted;
+        m_shownSize = m_picture.size();
+        m_pictureChanged = false;
     }
     return node;
 }

@@ -1,19 +1,23 @@
 #pragma once
 
-#include "media/video/VideoFrameImage.h"
 #include "state/VideoFitSetting.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QRectF>
 #include <QVideoFrame>
 #include <QVideoSink>
 
+class VideoPictureWorker;
+
 // A video output that draws through any scene graph, the software one included (Qt 6.4's VideoOutput
-// draws nothing there): the pictures handed to its sink are kept as they come, and only the one that
-// is about to be drawn is converted to an image and uploaded as the item's texture. A picture that
-// arrives while the previous one is still waiting replaces it unconverted. Placed like VideoOutput
-// (the `videoSink` property); `fit` places the picture in the item's box, cover cropping what
-// overflows instead of drawing outside. An invalid frame empties it.
+// draws nothing there). Each picture handed to its sink is converted off the UI thread
+// (VideoPictureWorker) to the size it is drawn at, in device pixels, and shown as the item's texture
+// unscaled: the UI thread only hands the finished picture to the scene graph, and the paint only
+// copies it. While a conversion runs a newer picture replaces the one waiting. The last frame is kept,
+// so a new size or fit converts it again even when the player is paused. Placed like VideoOutput (the
+// `videoSink` property); `fit` places the picture in the item's box, cover cropping what overflows
+// instead of drawing outside. An invalid frame empties it.
 class VideoImageOutput : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -35,9 +39,12 @@ public:
     [[nodiscard]] VideoFitMode::Value fit() const { return m_fit; }
     void setFit(VideoFitMode::Value fit);
 
-    // Pictures converted and uploaded so far (for tests and the benchmark: pictures that came in and
-    // were replaced before being drawn are not counted).
+    // Pictures handed to the scene graph so far (for tests and the benchmark: frames replaced before
+    // they were converted are not counted), and the size of the last one, in device pixels.
     [[nodiscard]] int convertedCount() const { return m_converted; }
+    [[nodiscard]] QSize pictureSize() const { return m_shownSize; }
+    // Until no conversion waits or runs (tests); false on time-out.
+    bool waitForPictures(int timeoutMs) const;
 
 signals:
     void fitChanged();
@@ -45,19 +52,23 @@ signals:
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     void releaseResources() override;
 
 private:
     void takeFrame(const QVideoFrame& frame);
+    void requestPicture();
+    void takePicture(const QImage& picture, const QRectF& target);
 
     QVideoSink* m_sink;
+    VideoPictureWorker* m_worker;
     VideoFitMode::Value m_fit = VideoFitMode::Fill;
+    // The last frame handed in, converted again when the placement changes.
+    QVideoFrame m_frame;
     // Written on the UI thread, read while the scene graph syncs (the UI thread is blocked then).
-    QVideoFrame m_pending;
-    QSize m_frameSize;
-    bool m_frameChanged = false;
-    bool m_placementChanged = false;
+    QImage m_picture;
+    QRectF m_pictureTarget;
+    bool m_pictureChanged = false;
     int m_converted = 0;
-    // Used on the scene graph's thread only, as the node is.
-    VideoFrameImage m_pictures;
+    QSize m_shownSize;
 };

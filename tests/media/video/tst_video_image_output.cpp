@@ -158,10 +158,11 @@ private slots:
         QImage shot = m_window->grabWindow();
         QVERIFY(near(shot.pixel(100, 20), qRgb(0, 0, 0)));
         QVERIFY(near(shot.pixel(100, 100), qRgb(255, 0, 0)));
+        QCOMPARE(m_output->pictureSize(), QSize(200, 100));
+        // A new placement converts the same frame again, at the size it now covers.
         m_output->setFit(VideoFitMode::Cover);
         QTRY_VERIFY(near(m_window->grabWindow().pixel(100, 20), qRgb(255, 0, 0)));
-        // A new placement draws the same picture: nothing is converted again.
-        QCOMPARE(m_output->convertedCount(), 1);
+        QCOMPARE(m_output->pictureSize(), QSize(200, 200));
     }
 
     void onlyThePictureDrawnIsConverted()
