@@ -78,9 +78,10 @@ void VideoPictureWorker::submit(Request request)
             state->waiting.reset();
             taking.unlock();
 
-            const QImage picture = next.frame.isValid()
-                                       ? state->converter.convertReusing(next.frame, next.source, next.size)
-                                       : VideoFrameImage::scaled(next.image, next.source, next.size);
+            const VideoPicture picture =
+                next.frame.isValid()
+                    ? state->converter.picture(next.frame, next.source, next.size)
+                    : VideoPicture::ofImage(VideoFrameImage::scaled(next.image, next.source, next.size));
             // The decoder's buffer goes back before the picture travels.
             next.frame = QVideoFrame();
             next.image = QImage();

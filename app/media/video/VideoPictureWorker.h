@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/video/VideoPicture.h"
+
 #include <QImage>
 #include <QObject>
 #include <QRectF>
@@ -9,11 +11,11 @@
 
 class QThreadPool;
 
-// Makes the pictures of one video output away from the UI thread: each frame handed in is converted
+// Makes the pictures of one video output away from the UI thread: each frame handed in is scaled
 // (VideoFrameImage) to the size it is drawn at on a thread of a small pool shared by every output,
-// and the finished picture comes back on the UI thread with pictureReady, so that thread only hands
-// it to the scene graph. One conversion runs at a time for an output; a frame handed in meanwhile
-// waits, and a newer one takes its place (the latest wins, as a screen can only show that one).
+// and the picture comes back on the UI thread with pictureReady, so that thread only hands it to the
+// scene graph. One picture is made at a time for an output; a frame handed in meanwhile waits, and a
+// newer one takes its place (the latest wins, as a screen can only show that one).
 class VideoPictureWorker : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ public:
     [[nodiscard]] static QThreadPool& pool();
 
 signals:
-    void pictureReady(const QImage& picture, const QRectF& target);
+    void pictureReady(const VideoPicture& picture, const QRectF& target);
 
 private:
     struct State;
