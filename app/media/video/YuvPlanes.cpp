@@ -65,12 +65,14 @@ template <int chromaStep> void convertRows(const YuvPlanes& p, std::uint8_t* bit
 #define VELQUOR_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 // Sixteen pixels of luma, as 16-bit lanes with six fractional bits and the rounding added. Limited
-// range: (Y - 16) x 74.5, taken as (Y - 16) x 149 / 2 unsigned; full range: Y x 64.
-VELQUOR_AVX2 __m256i lumaTerms(__m128i bytes, __m128i offset, __m256i factor, bool limited)
+// range: (Y - 16) x 74.5, as (Y - 16) x 74 plus half of it (Y below 16 gives less than black, as in
+// the plain code); full range: Y x 64.
+VELQUOR_AVX2 __m256i lumaTerms(__m128i bytes, __m256i offset, __m256i factor, bool limited)
 {
-    const __m256i y = _mm256_cvtepu8_epi16(_mm_subs_epu8(bytes, offset));
+    const __m256i y = _mm256_sub_epi16(_mm256_cvtepu8_epi16(bytes), offset);
     const __m256i scaled = _mm256_mullo_epi16(y, factor);
-    return _mm256_add_epi16(limited ? _mm256_srli_epi16(scaled, 1) : scaled, _mm256_set1_epi16(32));
+    return _mm256_add_epi16(limited ? _mm256_add_epi16(scaled, _mm256_srai_epi16(y, 1)) : scaled,
+                            _mm256_set1_epi16(32));
 }
 
 // Sixteen chroma terms, one per pixel pair, spread to pixels 0-15 and 16-31.
@@ -123,9 +125,9 @@ __attribute__((target("avx2"))) void convertRowsAvx2(const YuvPlanes& p, std::ui
     const __m256i cbToBlue = _mm256_set1_epi16(factor(c.cbToBlue));
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
-    const __m128i lumaOffset = _mm_set1_epi8(static_cast<char>(c.lumaOffset));
+    const __m256i lumaOffset = _mm256_set1_epi16(static_cast<short>(c.lumaOffset));
     const bool limited = c.lumaOffset != 0;
-    const __m256i lumaFactor = _mm256_set1_epi16(limited ? 149 : 64);
+    const __m256i lumaFactor = _mm256_set1_epi16(limited ? 74 : 64);
     const int blocks = p.width / 32;
 
     for (int row = 0; row < p.height; row += 2) {
