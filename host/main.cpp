@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "adapters/BuildPackageInfo.h"
 #include "adapters/DecoderThreadLimit.h"
+#include "adapters/GstVideoDecoderRegistry.h"
 #include "adapters/JsonFilePreferenceStore.h"
 #include "adapters/LinuxConnectivityMonitor.h"
 #include "adapters/LinuxDeviceInfo.h"
@@ -14,6 +15,7 @@
 #include "adapters/SecureStoreSelector.h"
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
+#include "adapters/VideoDecoderChoice.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessAllocator.h"
@@ -40,8 +42,12 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(VELQUOR_VERSION_NAME));
     // Before the first window: without a GPU the scene graph draws in software (changed regions only).
     SceneGraphChoice::apply();
-    // Before the first video: each decoder's threads hold pictures of their own.
+    // Before the first video: each decoder's threads hold pictures of their own, and a hardware decoder
+    // where there is one leaves the processor the rest.
     DecoderThreadLimit::apply();
+    GstVideoDecoderRegistry decoderRegistry;
+    VideoDecoderChoice::apply(decoderRegistry);
+    VideoDecoderChoice::logDecodersInUse();
 
     // The platform services, in the order the application expects them registered.
     SystemClock clock;
