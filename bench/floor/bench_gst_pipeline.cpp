@@ -3,11 +3,11 @@
 // costs without the player, measured from outside like the player. The pipelines are gst-launch
 // descriptions; the process ends after the given seconds or on the first error (printed).
 //
-//   bench_gst_pipeline SECONDS 'filesrc location=clip.mp4 ! qtdemux ! h264parse ! avdec_h264 ! fakesink sync=true' ...
-#include <gst/gst.h>
-
+//   bench_gst_pipeline SECONDS 'filesrc location=clip.mp4 ! qtdemux ! h264parse ! avdec_h264 ! fakesink
+//   sync=true' ...
 #include <cstdio>
 #include <cstdlib>
+#include <gst/gst.h>
 #include <vector>
 
 namespace {
