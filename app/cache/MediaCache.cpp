@@ -105,7 +105,7 @@ void MediaCache::initError(const QString& error)
     m_directory.clear();
     m_canonicalDirectory.clear();
     m_indexPath.clear();
-    Log::write(kTag, QStringLiteral("Init error: ") + error);
+    m_initErrors.write(QStringLiteral("Init error: ") + error, m_clock.monotonicMs());
 }
 
 void MediaCache::ensureReady()
@@ -131,10 +131,11 @@ void MediaCache::ensureReady()
 
     removeLeftovers();
     if (const QString error = m_index.load(m_indexPath); !error.isEmpty())
-        Log::write(kTag, QStringLiteral("Error loading index: ") + error);
+        Log::error(kTag, QStringLiteral("Error loading index: ") + error);
     validateIndex();
 
     m_ready = true;
+    m_initErrors.reset();
     Log::write(kTag, QStringLiteral("Storage initialized at: ") + m_directory + QStringLiteral(" with ") +
                          QString::number(m_index.size()) + QStringLiteral(" cached items."));
 }
@@ -205,7 +206,7 @@ void MediaCache::saveIndex()
     if (m_indexPath.isEmpty())
         return;
     if (const QString error = m_index.save(m_indexPath); !error.isEmpty())
-        Log::write(kTag, QStringLiteral("Error saving index: ") + error);
+        Log::error(kTag, QStringLiteral("Error saving index: ") + error);
 }
 
 void MediaCache::saveIndexSoon()
@@ -388,7 +389,7 @@ void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key,
         if (isPoolPoisoningText(error))
             resetDownloadClient();
         QFile::remove(tmpPath);
-        Log::write(kTag, QStringLiteral("Download failed for ") + key + QStringLiteral(": ") + error);
+        Log::warning(kTag, QStringLiteral("Download failed for ") + key + QStringLiteral(": ") + error);
     }
     complete(key, file);
     m_pauseTimer->start(kPauseBetweenDownloadsMs);

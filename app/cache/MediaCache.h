@@ -4,6 +4,7 @@
 #include "cache/HttpHeaders.h"
 #include "cache/MediaDownload.h"
 #include "cache/StorageLocations.h"
+#include "foundation/RepeatedLog.h"
 
 #include <QHash>
 #include <QList>
@@ -162,4 +163,6 @@ private:
     QNetworkAccessManager* m_network;
     MediaDownload* m_download = nullptr;
     QString m_downloadKey;
+    // Every lookup opens the cache again while it cannot be opened: one line, then a reminder.
+    RepeatedLog m_initErrors{Log::Level::Error, QStringLiteral("MediaCache V2")};
 };

@@ -36,7 +36,7 @@ std::optional<nlohmann::ordered_json> StoredConfiguration::load() const
     nlohmann::ordered_json configuration =
         nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (configuration.is_discarded() || !configuration.is_object()) {
-        Log::write(kTag, QStringLiteral("Stored configuration unreadable, ignored"));
+        Log::warning(kTag, QStringLiteral("Stored configuration unreadable, ignored"));
         return std::nullopt;
     }
     return configuration;
@@ -53,7 +53,7 @@ bool StoredConfiguration::save(const nlohmann::ordered_json& configuration)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        Log::write(kTag, QStringLiteral("Could not store the configuration: ") + file.errorString());
+        Log::error(kTag, QStringLiteral("Could not store the configuration: ") + file.errorString());
         return false;
     }
     m_saved = configuration;

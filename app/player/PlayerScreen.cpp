@@ -152,8 +152,8 @@ void PlayerScreen::showStoredConfiguration()
         config = parseScreenConfig(*stored, m_services.api.currentServerBaseUrl());
     } catch (const std::exception& error) {
         // Written by an older build, or damaged: the waiting view does the rest.
-        Log::write(u"PlayerScreen",
-                   QStringLiteral("Stored configuration rejected: ") + QString::fromUtf8(error.what()));
+        Log::warning(u"PlayerScreen",
+                     QStringLiteral("Stored configuration rejected: ") + QString::fromUtf8(error.what()));
         forgetStoredConfiguration();
         return;
     }

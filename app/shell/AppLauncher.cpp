@@ -73,7 +73,7 @@ void AppLauncher::start(QQmlApplicationEngine& engine)
         connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, this,
             [this](const QUrl& url) {
-                Log::write(u"Main",
+                Log::error(u"Main",
                            QStringLiteral("Could not create the user interface from ") + url.toString());
                 emit failed();
             },

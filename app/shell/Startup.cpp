@@ -63,7 +63,7 @@ void Startup::run(std::function<void(Screen*)> done)
                  return;
              QString error;
              if (!platform.webView->registerSystemWebView(&error))
-                 Log::write(u"Main", QStringLiteral("WebView platform registration note: ") + error);
+                 Log::warning(u"Main", QStringLiteral("WebView platform registration note: ") + error);
          }},
         {QStringLiteral("fonts"), OnFailure::Contain, [] { FontSetup::installBundledFonts(); }},
         {QStringLiteral("error-handlers"), OnFailure::Propagate,

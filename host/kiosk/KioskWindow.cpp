@@ -35,7 +35,7 @@ void KioskWindow::attach(QWindow* window)
                               .arg(m_description.source().isEmpty() ? QStringLiteral("the defaults")
                                                                     : m_description.source()));
     if (!m_description.problem().isEmpty())
-        Log::write(u"Window", QStringLiteral("window description: ") + m_description.problem());
+        Log::warning(u"Window", QStringLiteral("window description: ") + m_description.problem());
 
     window->setFlag(Qt::FramelessWindowHint, style == WindowDescription::Style::Frameless);
     // Also the place a full-screen window returns to should the window manager take it out.

@@ -86,6 +86,23 @@ private slots:
         QCOMPARE(f.fetch(QStringLiteral("   ")), std::nullopt);
     }
 
+    void aFolderThatCannotBeMadeIsLoggedOnceThenReminded()
+    {
+        MediaCacheFixture f;
+        // Root writes anywhere; a file where the data folder should be stops everyone alike.
+        QVERIFY(writeFile(f.dataFolder(), QByteArray("not a folder")));
+        for (int second = 0; second <= 30; ++second) {
+            QVERIFY(!f.cache->findCachedFile(f.url(QStringLiteral("/media/a.png"))));
+            f.clock.advanceBy(1000);
+        }
+        QCOMPARE(f.log.linesContaining(QStringLiteral("Init error")).size(), 1);
+        QCOMPARE(f.log.levelOf(QStringLiteral("Init error")), Log::Level::Error);
+        f.clock.advanceBy(5 * 60 * 1000);
+        QVERIFY(!f.cache->findCachedFile(f.url(QStringLiteral("/media/a.png"))));
+        QCOMPARE(f.log.linesContaining(QStringLiteral("Init error")).size(), 2);
+        QVERIFY(f.log.lines().last().contains(QStringLiteral("more times in the last")));
+    }
+
     void keysAreNormalised_data()
     {
         QTest::addColumn<QString>("first"); // relative to the simulator unless absolute
@@ -679,12 +696,16 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("found");
 
-        QTest::newRow("picture of 63 bytes") << "/media/p.png" << ".png" << true << 63 << false;
-        QTest::newRow("picture of 64 bytes") << "/media/p.png" << ".png" << true << 64 << true;
-        QTest::newRow("video of 32767 bytes") << "/media/v.mp4" << ".mp4" << false << 32767 << false;
-        QTest::newRow("video of 32768 bytes") << "/media/v.mp4" << ".mp4" << false << 32768 << true;
-        QTest::newRow("picture saved under its answer's type") << "/media/picture" << ".jpg" << true << 64
-                                                               << true;
+        QTest::newRow("picture of 63 bytes") << "/media/p.png"
+                                             << ".png" << true << 63 << false;
+        QTest::newRow("picture of 64 bytes") << "/media/p.png"
+                                             << ".png" << true << 64 << true;
+        QTest::newRow("video of 32767 bytes") << "/media/v.mp4"
+                                              << ".mp4" << false << 32767 << false;
+        QTest::newRow("video of 32768 bytes") << "/media/v.mp4"
+                                              << ".mp4" << false << 32768 << true;
+        QTest::newRow("picture saved under its answer's type") << "/media/picture"
+                                                               << ".jpg" << true << 64 << true;
     }
     void probeHonoursTheMinimums()
     {
