@@ -1,5 +1,6 @@
 #include "screens/SettingsPanel.h"
 
+#include "DeploymentSettings.h"
 #include "platform/WindowControl.h"
 #include "screens/ConfirmationDialog.h"
 #include "server/ApiService.h"
@@ -94,7 +95,7 @@ QString SettingsPanel::versionText() const
 
 QString SettingsPanel::headerVersionLine() const
 {
-    return QStringLiteral("Show Quvex • ") + versionText();
+    return DeploymentSettings::brandName() + QStringLiteral(" • ") + versionText();
 }
 
 QVariantList SettingsPanel::factRows() const
