@@ -475,7 +475,16 @@ void MediaCache::precachePlaylist(const QList<PlaylistItem>& items)
     }
 }
 
-void MediaCache::abandonDownloads()
+void MediaCache::cancelDownloads()
+{
+    abandonDownloads(QStringLiteral("the player is stopping"));
+    m_pauseTimer->stop();
+    m_workerRunning = false;
+    if (m_saveQueued)
+        saveIndex();
+}
+
+void MediaCache::abandonDownloads(const QString& why)
 {
     // Every waiting caller hears "no file", from the event loop as always, and asks again if it still
     // wants the file; a request made from now on starts afresh.
@@ -485,7 +494,7 @@ void MediaCache::abandonDownloads()
         keys.prepend(m_downloadKey);
         disconnect(download, nullptr, this, nullptr);
         download->cancel(); // removes its .tmp
-        Log::write(kTag, QStringLiteral("Download cancelled, the storage was cleared: ") + m_downloadKey);
+        Log::write(kTag, QStringLiteral("Download cancelled, ") + why + QStringLiteral(": ") + m_downloadKey);
         m_pauseTimer->start(kPauseBetweenDownloadsMs);
     }
     for (const QString& key : std::as_const(keys)) {
@@ -497,7 +506,7 @@ void MediaCache::abandonDownloads()
 
 QString MediaCache::clearStorage()
 {
-    abandonDownloads();
+    abandonDownloads(QStringLiteral("the storage was cleared"));
     qint64 total = 0;
     const StorageLocations locations = storageLocations();
     for (const QString& root : {locations.temporary, locations.applicationSupport}) {

@@ -103,6 +103,10 @@ public:
     // for before the clear (the old playlist) is not brought back into the emptied cache.
     [[nodiscard]] QString clearStorage();
 
+    // The player stops: the download in progress ends and its partial file goes, every waiting fetch
+    // ends without a file, and an index write still queued is made now.
+    void cancelDownloads();
+
     // Headers for fetching a media URL, also used by the image view for its network loads. The device
     // token goes only to the server itself: the same origin (scheme, host and port) as the server
     // address.
@@ -137,7 +141,7 @@ private:
     [[nodiscard]] std::optional<QString> storeDownload(MediaDownload* download, const QString& key,
                                                        bool isImage, const QString& tmpPath, QString& error);
     void complete(const QString& key, const std::optional<QString>& file);
-    void abandonDownloads();
+    void abandonDownloads(const QString& why);
     [[nodiscard]] MediaDownload::FileLimits fileLimits() const;
     void resetDownloadClient();
     [[nodiscard]] QNetworkAccessManager* createDownloadClient();

@@ -1,5 +1,6 @@
 #include "shell/AppLauncher.h"
 
+#include "cache/MediaCache.h"
 #include "foundation/HttpClientDefaults.h"
 #include "foundation/Log.h"
 #include "screens/ErrorDetailsDialog.h"
@@ -7,6 +8,7 @@
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
 #include "shell/ErrorContainment.h"
+#include "shell/ProvisionedStart.h"
 #include "shell/RootApplication.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
@@ -15,6 +17,7 @@
 #include "ui/ModuleUrl.h"
 #include "ui/PageStack.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 
 namespace {
@@ -28,6 +31,7 @@ AppLauncher::AppLauncher(const PlatformServices& platform, QObject* parent)
     , m_snackBar(new AppSnackBar(*m_pages, *platform.clock, this))
     , m_screens(std::make_unique<ScreenFactory>(*m_context, *m_pages, *m_snackBar))
     , m_startup(new Startup(*m_context, *m_screens, this))
+    , m_provisioned(std::make_unique<ProvisionedStart>(Provisioning{}))
 {
     // Before any window: a screen reader must never be handed the settings PIN.
     MaskedFieldAccessible::install();
@@ -58,6 +62,17 @@ void AppLauncher::installErrorHandlers(QQmlApplicationEngine& engine)
     m_context->setErrorContainment(std::move(containment));
 }
 
+void AppLauncher::stop()
+{
+    m_pages->closeAll();
+    m_context->mediaCache().cancelDownloads();
+}
+
+void AppLauncher::setProvisioning(const Provisioning& provisioning)
+{
+    m_provisioned = std::make_unique<ProvisionedStart>(provisioning);
+}
+
 void AppLauncher::start(QQmlApplicationEngine& engine)
 {
     // Qt 6.4 does not look below qrc:/qt/qml by itself; our module's qmldir lives there.
@@ -65,8 +80,14 @@ void AppLauncher::start(QQmlApplicationEngine& engine)
     m_networkFactory = std::make_unique<DefaultNetworkAccessManagerFactory>();
     engine.setNetworkAccessManagerFactory(m_networkFactory.get());
     m_startup->setErrorHandlerInstaller([this, &engine] { installErrorHandlers(engine); });
+    m_startup->setBeforeFirstScreen(
+        [this](bool hasToken) { m_provisioned->beforeFirstScreen(m_context->api(), hasToken); });
     m_startup->run([this, &engine](Screen* first) {
         SplashScreen* splash = m_screens->createSplash(first);
+        connect(splash, &SplashScreen::handedOver, this, [this, shown = QPointer<Screen>(first)] {
+            if (shown)
+                m_provisioned->firstScreenShown(shown);
+        });
         m_pages->push(splash);
         m_root = new RootApplication(*m_context, *m_pages, *m_snackBar);
 

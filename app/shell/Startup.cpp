@@ -102,6 +102,8 @@ void Startup::run(std::function<void(Screen*)> done)
 void Startup::finish(bool hasToken)
 {
     m_completed << QStringLiteral("device-token");
+    if (m_beforeFirstScreen)
+        m_beforeFirstScreen(hasToken);
     Screen* first = m_screens.createFirstScreen(hasToken);
     m_completed << QStringLiteral("first-screen");
     if (m_done)

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr auto kTag = u"Watchdog";
@@ -72,6 +73,8 @@ void SystemdNotifier::notifyReady()
 
 void SystemdNotifier::notifyStopping()
 {
+    if (std::exchange(m_stopping, true))
+        return;
     if (m_pings)
         m_pings->stop();
     send(QByteArrayLiteral("STOPPING=1"));
