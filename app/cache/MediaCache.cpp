@@ -360,7 +360,16 @@ void MediaCache::startDownload(const QString& key, bool isImage)
     MediaDownload* download = m_download;
     connect(download, &MediaDownload::finished, this,
             [this, download, key, isImage, tmpPath] { onDownloadFinished(download, key, isImage, tmpPath); });
+    connect(download, &MediaDownload::progressed, this, [this, key] { emit downloadProgressed(key); });
+    emit downloadStarted(key);
     download->start(*m_network);
+}
+
+std::optional<MediaCache::DownloadProgress> MediaCache::currentDownload() const
+{
+    if (!m_download)
+        return std::nullopt;
+    return DownloadProgress{m_downloadKey, m_download->bytesReceived(), m_download->bytesExpected()};
 }
 
 MediaDownload::FileLimits MediaCache::fileLimits() const
@@ -392,6 +401,7 @@ void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key,
         Log::warning(kTag, QStringLiteral("Download failed for ") + key + QStringLiteral(": ") + error);
     }
     complete(key, file);
+    emit downloadEnded(key);
     m_pauseTimer->start(kPauseBetweenDownloadsMs);
 }
 
@@ -495,6 +505,7 @@ void MediaCache::abandonDownloads(const QString& why)
         disconnect(download, nullptr, this, nullptr);
         download->cancel(); // removes its .tmp
         Log::write(kTag, QStringLiteral("Download cancelled, ") + why + QStringLiteral(": ") + m_downloadKey);
+        emit downloadEnded(m_downloadKey);
         m_pauseTimer->start(kPauseBetweenDownloadsMs);
     }
     for (const QString& key : std::as_const(keys)) {

@@ -119,9 +119,22 @@ public:
     [[nodiscard]] bool isPausing() const;
     [[nodiscard]] const CacheIndex& index() const { return m_index; }
 
+    // The download in progress: its key, the bytes stored so far and the announced length (-1 when
+    // unknown). Nothing between downloads.
+    struct DownloadProgress {
+        QString key;
+        qint64 received = 0;
+        qint64 expected = -1;
+    };
+    [[nodiscard]] std::optional<DownloadProgress> currentDownload() const;
+
 signals:
     // clearStorage removed the files; holders of decoded pictures drop theirs.
     void storageCleared();
+    // A download started, moved on, or ended (stored, failed or cancelled): see currentDownload.
+    void downloadStarted(const QString& key);
+    void downloadProgressed(const QString& key);
+    void downloadEnded(const QString& key);
 
 private:
     [[nodiscard]] std::optional<QString> findCachedKey(const QString& key, bool isImage);

@@ -147,6 +147,7 @@ void MediaDownload::onReadyRead()
     if (!m_lengthChecked && !applyAnnouncedLength(*reply))
         return;
     std::array<char, kChunkBytes> chunk{};
+    const qint64 before = m_received;
     // A failure below releases the reply, which ends the loop.
     while (m_reply && reply->bytesAvailable() > 0) {
         const qint64 n = reply->read(chunk.data(), kChunkBytes);
@@ -168,6 +169,8 @@ void MediaDownload::onReadyRead()
         }
         m_received += n;
     }
+    if (m_reply && m_received > before)
+        emit progressed();
 }
 
 bool MediaDownload::writeWhole(const char* data, qint64 size)
@@ -203,6 +206,7 @@ bool MediaDownload::applyAnnouncedLength(const QNetworkReply& reply)
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     const bool packed = !encoding.isEmpty() && encoding != "identity";
     const qint64 announced = header.isValid() && !packed ? header.toLongLong() : -1;
+    m_announced = announced;
     m_byteLimit = announced >= 0 ? announced : m_limits.maxBytes;
     if (announced < 0)
         return true;

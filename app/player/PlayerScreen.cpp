@@ -160,6 +160,7 @@ void PlayerScreen::showStoredConfiguration()
     Log::write(u"PlayerScreen", QStringLiteral("Playing the stored configuration until the server answers"));
     m_playingStored = true;
     adoptConfiguration(std::move(*config));
+    logApplied(QStringLiteral("the stored configuration"));
     precache(*m_config);
     m_sequencer->setItems(itemsOf(*m_config));
     m_sequencer->scheduleCurrentItem();
@@ -176,9 +177,11 @@ void PlayerScreen::onConfigurationFetched(const ScreenConfig& config, const Json
         // The server's answer takes over from the stored copy as a configuration of the sync loop would,
         // so an unchanged playlist keeps playing the item on screen.
         replaceConfiguration(config);
+        logApplied(QStringLiteral("revision %1").arg(revision));
         return;
     }
     adoptConfiguration(config);
+    logApplied(QStringLiteral("revision %1").arg(revision));
     precache(*m_config);
     // The first answer always starts the sequence where the index stands.
     m_sequencer->setItems(itemsOf(*m_config));
@@ -194,6 +197,15 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
     ScreenConfig next = parseScreenConfig(configuration, m_services.api.currentServerBaseUrl());
     store(configuration);
     replaceConfiguration(std::move(next));
+    // The revision the server announced, which this configuration is.
+    logApplied(QStringLiteral("revision %1").arg(m_sync->serverRevision()));
+}
+
+void PlayerScreen::logApplied(const QString& which)
+{
+    Log::write(u"PlayerScreen", QStringLiteral("Configuration applied: %1, %2 items")
+                                    .arg(which)
+                                    .arg(m_config ? itemsOf(*m_config).size() : 0));
 }
 
 void PlayerScreen::replaceConfiguration(ScreenConfig next)

@@ -3,6 +3,7 @@
 #include "DeploymentSettings.h"
 #include "platform/WindowControl.h"
 #include "screens/ConfirmationDialog.h"
+#include "screens/StorageFacts.h"
 #include "server/ApiService.h"
 #include "server/AppUpdateService.h"
 #include "server/UnpairJob.h"
@@ -38,6 +39,8 @@ SettingsPanel::SettingsPanel(Services services, Navigation navigation, std::func
     , m_navigation(std::move(navigation))
     , m_leaveToPairing(std::move(leaveToPairing))
 {
+    if (m_services.storage)
+        m_services.storage->setParent(this);
     m_volumeWatch =
         connect(&m_services.audio, &AudioSettings::volumeChanged, this, &SettingsPanel::soundChanged);
     m_muteWatch =

@@ -255,6 +255,16 @@ DialogCard {
                     }
                 }
 
+                Loader {
+                    Layout.fillWidth: true
+                    active: view.screen.storage !== null
+                    visible: active
+                    sourceComponent: StorageFactsView {
+                        objectName: "storageBox"
+                        facts: view.screen.storage
+                    }
+                }
+
                 SectionTitle { text: "العرض والصوت" }
                 ActionRow {
                     objectName: "fitRow"

@@ -73,6 +73,7 @@ void ApiService::saveServerBaseUrl(const QString& typed)
         address.prepend(u"https://");
     m_currentBaseUrl = address;
     m_preferences.setValue(PreferenceKeys::serverBaseUrl, address);
+    Log::write(u"ApiService", QStringLiteral("Setting changed: server address ") + address);
 }
 
 void ApiService::resetConnectionPool()

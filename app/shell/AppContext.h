@@ -10,9 +10,11 @@ class AppUpdateService;
 class AudioSettings;
 class DeviceIdentity;
 class DeviceTokenStore;
+class DownloadProgressLog;
 class ErrorContainment;
 class ImageServices;
 class MediaCache;
+class SettingChangeLog;
 class SettingsPinStore;
 class StoredConfiguration;
 class VideoFitSetting;
@@ -35,6 +37,8 @@ public:
     [[nodiscard]] SettingsPinStore& pins() const { return *m_pins; }
     [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
     [[nodiscard]] VideoFitSetting& videoFit() const { return *m_videoFit; }
+    // The journal's line for each sound and fit setting a technician changes.
+    [[nodiscard]] SettingChangeLog& settingChanges() const { return *m_settingChanges; }
     [[nodiscard]] DeviceIdentity& identity() const { return *m_identity; }
     // The offline media store, opened by start-up, and what picture views need around it.
     [[nodiscard]] MediaCache& mediaCache() const { return *m_mediaCache; }
@@ -69,8 +73,10 @@ private:
     std::unique_ptr<SettingsPinStore> m_pins;
     std::unique_ptr<AudioSettings> m_audio;
     std::unique_ptr<VideoFitSetting> m_videoFit;
+    std::unique_ptr<SettingChangeLog> m_settingChanges;
     std::unique_ptr<DeviceIdentity> m_identity;
     std::unique_ptr<MediaCache> m_mediaCache;
+    std::unique_ptr<DownloadProgressLog> m_downloadProgress;
     std::unique_ptr<ImageServices> m_imageServices;
     std::unique_ptr<StoredConfiguration> m_storedConfiguration;
     std::unique_ptr<VideoPlayerFactory> m_ownVideoPlayers;

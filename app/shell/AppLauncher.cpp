@@ -12,6 +12,8 @@
 #include "shell/RootApplication.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
+#include "shell/StorageWarning.h"
+#include "state/SettingChangeLog.h"
 #include "ui/AppSnackBar.h"
 #include "ui/MaskedFieldAccessible.h"
 #include "ui/ModuleUrl.h"
@@ -83,10 +85,14 @@ void AppLauncher::start(QQmlApplicationEngine& engine)
     m_startup->setBeforeFirstScreen(
         [this](bool hasToken) { m_provisioned->beforeFirstScreen(m_context->api(), hasToken); });
     m_startup->run([this, &engine](Screen* first) {
+        // The stored settings are loaded: from now on a change is the technician's.
+        m_context->settingChanges().arm();
+        m_storageWarning = std::make_unique<StorageWarning>(m_context->mediaCache().storageLocations());
         SplashScreen* splash = m_screens->createSplash(first);
         connect(splash, &SplashScreen::handedOver, this, [this, shown = QPointer<Screen>(first)] {
             if (shown)
                 m_provisioned->firstScreenShown(shown);
+            m_storageWarning->showOnce(*m_pages, *m_snackBar);
         });
         m_pages->push(splash);
         m_root = new RootApplication(*m_context, *m_pages, *m_snackBar);

@@ -10,6 +10,7 @@ class AppContext;
 class AppSnackBar;
 class PageStack;
 class ProvisionedStart;
+class StorageWarning;
 class QQmlApplicationEngine;
 class QQmlNetworkAccessManagerFactory;
 class RootApplication;
@@ -52,6 +53,7 @@ private:
     Startup* m_startup;
     RootApplication* m_root = nullptr;
     std::unique_ptr<ProvisionedStart> m_provisioned;
+    std::unique_ptr<StorageWarning> m_storageWarning;
     // The engine uses it but does not own it; the launcher outlives the engine.
     std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;
 };

@@ -23,8 +23,8 @@ void ProvisionedStart::beforeFirstScreen(ApiService& api, bool paired)
         return;
     }
     if (!m_provisioning.serverBaseUrl.isEmpty()) {
+        Log::write(kTag, QStringLiteral("Using the provisioned server address"));
         api.saveServerBaseUrl(m_provisioning.serverBaseUrl);
-        Log::write(kTag, QStringLiteral("Server address set to ") + api.currentServerBaseUrl());
     }
 }
 
