@@ -13,6 +13,7 @@
 #include "adapters/SceneGraphChoice.h"
 #include "adapters/ScreenSaverWakeLock.h"
 #include "adapters/SecureStoreSelector.h"
+#include "adapters/SoundOutputCheck.h"
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
 #include "adapters/WebEngineViewEngine.h"
@@ -85,6 +86,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(VELQUOR_VERSION_NAME));
     // Before the first window: without a GPU the scene graph draws in software (changed regions only).
     SceneGraphChoice::apply();
+    // Before GStreamer is set up (the decoder limit does it): a machine without sound plays silent.
+    SoundOutputCheck::apply();
     // Before the first video: each decoder's threads hold pictures of their own.
     DecoderThreadLimit::apply();
 
