@@ -203,9 +203,11 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
 
 void PlayerScreen::logApplied(const QString& which)
 {
-    Log::write(u"PlayerScreen", QStringLiteral("Configuration applied: %1, %2 items")
+    const qsizetype items = m_config ? itemsOf(*m_config).size() : 0;
+    Log::write(u"PlayerScreen", QStringLiteral("Configuration applied: %1, %2 %3")
                                     .arg(which)
-                                    .arg(m_config ? itemsOf(*m_config).size() : 0));
+                                    .arg(items)
+                                    .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("items")));
 }
 
 void PlayerScreen::replaceConfiguration(ScreenConfig next)
