@@ -15,6 +15,12 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
 }
 
+// A size inside Arabic text keeps its own left-to-right order ("2.5 MB", not "MB 2.5").
+QString isolated(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 } // namespace
 
 StorageFacts::StorageFacts(MediaCache& cache, StorageLocations locations, Clock& clock, QObject* parent)
@@ -65,12 +71,12 @@ QString StorageFacts::storageText() const
 {
     if (m_problem.isEmpty())
         return QStringLiteral("قابلة للكتابة");
-    return QStringLiteral("تعذرت الكتابة، لا عرض دون اتصال: ") + m_problem;
+    return QStringLiteral("تعذرت الكتابة، لا عرض دون اتصال: ") + isolated(m_problem);
 }
 
 QString StorageFacts::cachedText() const
 {
-    return QStringLiteral("%1 ملف • %2").arg(m_files).arg(megabytes(m_bytes));
+    return QStringLiteral("%1 ملف • %2").arg(m_files).arg(isolated(megabytes(m_bytes)));
 }
 
 QString StorageFacts::downloadLine(const QString& key, qint64 received, qint64 expected)

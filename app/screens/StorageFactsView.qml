@@ -34,16 +34,30 @@ Rectangle {
             font.pixelSize: 13
             wrapMode: Text.NoWrap
         }
-        OperatorText {
+        // As the device facts: selectable, at most two lines.
+        TextEdit {
+            id: value
             Layout.fillWidth: true
+            Layout.maximumHeight: valueMetrics.height * 2 + 2
             text: fact.value
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            clip: true
             color: fact.valueColor
+            selectionColor: Theme.primary
+            font.family: Theme.fontFamily
             font.pixelSize: 13
             font.bold: true
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            wrapMode: Text.WrapAnywhere
-            horizontalAlignment: Text.AlignLeft
+            horizontalAlignment: TextEdit.AlignLeft
+            // Arabic text takes a second line's height in a wrapping TextEdit; it stays level with its label.
+            verticalAlignment: TextEdit.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            FontMetrics {
+                id: valueMetrics
+                font: value.font
+            }
         }
     }
 

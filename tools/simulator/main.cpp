@@ -36,13 +36,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption codeOption(QStringLiteral("pairing-code"),
                                         QStringLiteral("The pairing code it accepts."),
                                         QStringLiteral("code"), QStringLiteral("SC-DEMO"));
+    const QCommandLineOption rejectionOption(
+        QStringLiteral("rejection-message"),
+        QStringLiteral("The \"message\" of its answer to a pairing code it does not accept."),
+        QStringLiteral("text"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Do not print every request."));
     const QCommandLineOption configurationOption(
         QStringLiteral("configuration"),
         QStringLiteral("A screen configuration (JSON file) served instead of the demo screen."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption});
+    parser.addOptions({portOption, mediaOption, codeOption, rejectionOption, quietOption, configurationOption});
     parser.process(app);
 
     bool portOk = false;
@@ -55,6 +59,8 @@ int main(int argc, char* argv[]) {
     ManagementSimulator simulator;
     const QString code = parser.value(codeOption).trimmed().toUpper();
     simulator.setAcceptedPairingCodes({code});
+    if (parser.isSet(rejectionOption))
+        simulator.setPairingRejectionMessage(parser.value(rejectionOption));
     const QStringList media = SampleContent::install(simulator, parser.value(mediaOption));
     if (parser.isSet(configurationOption)) {
         QFile file(parser.value(configurationOption));
