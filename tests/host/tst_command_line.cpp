@@ -153,6 +153,18 @@ private slots:
         QCOMPARE(section.count(u"\n:   "_s), rows);
     }
 
+    void theReadmeListsTheSameExitStatuses()
+    {
+        QFile readme(QStringLiteral(VELQUOR_README));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        for (const ExitStatusRow& row : kExitStatuses) {
+            const QString entry =
+                QStringLiteral("\n| %1 | %2 |\n").arg(code(row.status)).arg(QString::fromLatin1(row.meaning));
+            QVERIFY2(text.contains(entry), qPrintable(entry));
+        }
+    }
+
     void noDisplayIsOneLine()
     {
         QCOMPARE(
