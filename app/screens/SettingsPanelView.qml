@@ -255,14 +255,10 @@ DialogCard {
                     }
                 }
 
-                Loader {
+                StorageFactsView {
+                    objectName: "storageBox"
                     Layout.fillWidth: true
-                    active: view.screen.storage !== null
-                    visible: active
-                    sourceComponent: StorageFactsView {
-                        objectName: "storageBox"
-                        facts: view.screen.storage
-                    }
+                    facts: view.screen.storage
                 }
 
                 SectionTitle { text: "العرض والصوت" }
