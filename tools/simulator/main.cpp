@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("configuration"),
         QStringLiteral("A screen configuration (JSON file) served instead of the demo screen."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, mediaOption, codeOption, rejectionOption, quietOption, configurationOption});
+    parser.addOptions(
+        {portOption, mediaOption, codeOption, rejectionOption, quietOption, configurationOption});
     parser.process(app);
 
     bool portOk = false;
