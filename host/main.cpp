@@ -1,6 +1,7 @@
 // The desktop host: opens the window, registers the platform services and hands over to the App library.
 
 #include "BuildInfo.h"
+#include "DeploymentSettings.h"
 #include "adapters/BuildPackageInfo.h"
 #include "adapters/DecoderThreadLimit.h"
 #include "adapters/JsonFilePreferenceStore.h"
@@ -12,34 +13,81 @@
 #include "adapters/SceneGraphChoice.h"
 #include "adapters/ScreenSaverWakeLock.h"
 #include "adapters/SecureStoreSelector.h"
+#include "adapters/SoundOutputCheck.h"
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
 #include "adapters/WebEngineViewEngine.h"
+#include "command/CommandLine.h"
+#include "command/NoDisplayGuard.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessAllocator.h"
 #include "kiosk/KioskWindow.h"
 #include "kiosk/SystemdNotifier.h"
+#include "kiosk/TerminationSignals.h"
 #include "kiosk/UiStallHook.h"
 #include "media/video/MediaVideoPlayerFactory.h"
 #include "shell/AppLauncher.h"
 #include "shell/GuardedApplication.h"
+#include "state/ProvisioningSources.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The toolkit keeps the count and the strings it was given for the life of the application object.
+struct ToolkitArguments {
+    explicit ToolkitArguments(const QStringList& arguments)
+    {
+        for (const QString& argument : arguments)
+            storage.push_back(argument.toLocal8Bit());
+        for (QByteArray& argument : storage)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        count = int(storage.size());
+    }
+    std::vector<QByteArray> storage;
+    std::vector<char*> pointers;
+    int count = 0;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before anything starts: --help needs no display, and a wrong option is refused at once.
+    const CommandLine::Request request = CommandLine::parse(argumentsOf(argc, argv));
+    if (request.action == CommandLine::Request::Action::Exit) {
+        std::fputs(request.text.toLocal8Bit().constData(), request.toStandardError ? stderr : stdout);
+        return code(request.exitStatus);
+    }
+    ToolkitArguments toolkit(request.toolkitArguments);
+
     // Before any thread exists: video frames and page buffers must go back to the system when freed.
     ProcessAllocator::tuneForLongPlayback();
     // The web engine must be set up before the application object exists.
     WebEngineViewEngine::initializeBeforeApplication();
     QCoreApplication::setOrganizationName(QStringLiteral("Velquor"));
     QCoreApplication::setApplicationName(QStringLiteral("velquor"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Show Quvex"));
-    GuardedApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(DeploymentSettings::applicationTitle());
+    NoDisplayGuard::install(request.platform);
+    GuardedApplication app(toolkit.count, toolkit.pointers.data());
+    NoDisplayGuard::release();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(VELQUOR_VERSION_NAME));
     // Before the first window: without a GPU the scene graph draws in software (changed regions only).
     SceneGraphChoice::apply();
+    // Before GStreamer is set up (the decoder limit does it): a machine without sound plays silent.
+    SoundOutputCheck::apply();
     // Before the first video: each decoder's threads hold pictures of their own.
     DecoderThreadLimit::apply();
 
@@ -81,8 +129,26 @@ int main(int argc, char* argv[])
 
     // The launcher outlives the engine: QML views hold on to its screens until the engine is gone.
     AppLauncher launcher(platform);
+    launcher.setProvisioning(
+        ProvisioningSources::load({ProvisioningSources::kSystemPath,
+                                   ProvisioningSources::standardPaths().user, request.provisioningFile},
+                                  request.provisioning));
     QQmlApplicationEngine engine;
-    QObject::connect(&launcher, &AppLauncher::failed, &app, [] { QCoreApplication::exit(1); });
+    QObject::connect(&launcher, &AppLauncher::failed, &app,
+                     [] { QCoreApplication::exit(code(ExitStatus::Failure)); });
+
+    // systemctl stop and Ctrl-C: the player stops in order and ends with status 0.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app,
+                     [&launcher, &systemd, stopping = false](int signalNumber) mutable {
+                         if (std::exchange(stopping, true))
+                             return;
+                         Log::write(u"Main", QStringLiteral("Stopping on ") +
+                                                 TerminationSignals::nameOf(signalNumber));
+                         systemd.notifyStopping();
+                         launcher.stop();
+                         QCoreApplication::exit(code(ExitStatus::Stopped));
+                     });
     QObject::connect(&launcher, &AppLauncher::loaded, &app, [&engine, &kiosk, &systemd] {
         if (auto* quickWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0)))
             kiosk.attach(quickWindow);
@@ -90,8 +156,8 @@ int main(int argc, char* argv[])
     });
     launcher.start(engine);
 
-    const int code = QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
     systemd.notifyStopping();
     Log::write(u"Main", QStringLiteral("Player stopped"));
-    return code;
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "items/ContentLayer.h"
 
+#include "foundation/Log.h"
 #include "items/ItemView.h"
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewModel.h"
@@ -7,6 +8,8 @@
 #include "model/ScreenConditions.h"
 #include "model/ScreenConfig.h"
 #include "platform/ClockTimer.h"
+
+#include <QMetaEnum>
 
 ContentLayer::ContentLayer(const ItemViewFactory& factory, Clock& clock, QObject* parent)
     : QObject(parent)
@@ -20,6 +23,22 @@ ContentLayer::~ContentLayer()
 {
     discardAll();
 }
+
+namespace {
+
+// What an operator follows on the journal: each item as it comes on screen.
+void logShown(const ItemViewRequest& request)
+{
+    const QString kind =
+        QString::fromLatin1(QMetaEnum::fromType<ItemViewKind::Value>().valueToKey(request.kind));
+    if (!request.item) {
+        Log::write(u"ContentLayer", QStringLiteral("Showing the live stream (%1)").arg(kind));
+        return;
+    }
+    Log::write(u"ContentLayer", QStringLiteral("Showing %1 item %2").arg(kind).arg(request.item->id()));
+}
+
+} // namespace
 
 QString ContentLayer::emptyNotice()
 {
@@ -36,6 +55,7 @@ void ContentLayer::show(const ScreenConfig& config, const std::optional<Playlist
             m_current->update(request);
             return;
         }
+        logShown(request);
         present(m_factory.create(request, this), false);
         return;
     }
@@ -54,6 +74,7 @@ void ContentLayer::show(const ScreenConfig& config, const std::optional<Playlist
         m_current->update(request);
         return;
     }
+    logShown(request);
     present(m_factory.create(request, this), crossFade);
 }
 

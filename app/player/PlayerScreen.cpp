@@ -153,8 +153,8 @@ void PlayerScreen::showStoredConfiguration()
         config = parseScreenConfig(*stored, m_services.api.currentServerBaseUrl());
     } catch (const std::exception& error) {
         // Written by an older build, or damaged: the waiting view does the rest.
-        Log::write(u"PlayerScreen",
-                   QStringLiteral("Stored configuration rejected: ") + QString::fromUtf8(error.what()));
+        Log::warning(u"PlayerScreen",
+                     QStringLiteral("Stored configuration rejected: ") + QString::fromUtf8(error.what()));
         forgetStoredConfiguration();
         return;
     }
@@ -164,6 +164,7 @@ void PlayerScreen::showStoredConfiguration()
     // coming back from a power cut does not download every configuration in its first period.
     m_sync->setCurrentRevision(config->revision());
     adoptConfiguration(std::move(*config));
+    logApplied(QStringLiteral("the stored configuration"));
     precache(*m_config);
     m_sequencer->setItems(itemsOf(*m_config));
     m_sequencer->scheduleCurrentItem();
@@ -180,9 +181,11 @@ void PlayerScreen::onConfigurationFetched(const ScreenConfig& config, const Json
         // The server's answer takes over from the stored copy as a configuration of the sync loop would,
         // so an unchanged playlist keeps playing the item on screen.
         replaceConfiguration(config);
+        logApplied(QStringLiteral("revision %1").arg(revision));
         return;
     }
     adoptConfiguration(config);
+    logApplied(QStringLiteral("revision %1").arg(revision));
     precache(*m_config);
     // The first answer always starts the sequence where the index stands.
     m_sequencer->setItems(itemsOf(*m_config));
@@ -198,6 +201,17 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
     ScreenConfig next = parseScreenConfig(configuration, m_services.api.currentServerBaseUrl());
     store(configuration);
     replaceConfiguration(std::move(next));
+    // The revision the server announced, which this configuration is.
+    logApplied(QStringLiteral("revision %1").arg(m_sync->serverRevision()));
+}
+
+void PlayerScreen::logApplied(const QString& which)
+{
+    const qsizetype items = m_config ? itemsOf(*m_config).size() : 0;
+    Log::write(u"PlayerScreen", QStringLiteral("Configuration applied: %1, %2 %3")
+                                    .arg(which)
+                                    .arg(items)
+                                    .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("items")));
 }
 
 void PlayerScreen::replaceConfiguration(ScreenConfig next)

@@ -166,6 +166,8 @@ private:
     void updateShowsContent();
     // Either path's new configuration: waiting ends, window rules and heartbeat follow it; the
     // sequence is each path's own, then showConfiguration draws it and tells the views.
+    // One line per configuration taken: which one and how many items it plays.
+    void logApplied(const QString& which);
     void adoptConfiguration(ScreenConfig config);
     void showConfiguration();
     void applyWindowRules(const ScreenConfig& config);

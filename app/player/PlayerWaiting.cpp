@@ -126,8 +126,8 @@ void PlayerWaiting::onFetchFinished(ApiRequest* request)
     try {
         parsed = parseScreenConfig(*answer.configuration, m_api.currentServerBaseUrl());
     } catch (const std::exception& error) {
-        Log::write(u"Telemetry",
-                   QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
+        Log::warning(u"Telemetry",
+                     QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
         fail(false);
         return;
     }

@@ -217,7 +217,7 @@ void AppUpdateService::finishCheck(UpdateCheck* check, const ApiRequest& request
 
 void AppUpdateService::failCheck(UpdateCheck* check, const QString& error, bool userStarted)
 {
-    Log::write(kServiceTag, QStringLiteral("Error checking for updates: ") + error);
+    Log::warning(kServiceTag, QStringLiteral("Error checking for updates: ") + error);
     m_checking = false;
     setState(m_state.next(UpdateStatus::Error, std::nullopt, kCheckFailedMessage));
     check->finishLater(UpdateCheck::Outcome::Failed, std::nullopt,
@@ -232,8 +232,8 @@ void AppUpdateService::handleOtaCommand(const Json& command, ApiService& api)
         m_api = &api;
         handleCommand(OtaCommand::fromJson(command), api);
     } catch (const std::exception& error) {
-        Log::write(kSilentTag, QStringLiteral("Error handling heartbeat OTA command: ") +
-                                   QString::fromUtf8(error.what()));
+        Log::warning(kSilentTag, QStringLiteral("Error handling heartbeat OTA command: ") +
+                                     QString::fromUtf8(error.what()));
     }
 }
 
@@ -253,8 +253,8 @@ void AppUpdateService::handleCommand(const OtaCommand& command, ApiService& api)
     const std::optional<PackageInfo::Facts> facts = m_packageInfo.read();
     const QString appPackage = facts ? facts->packageName : QString();
     if (!command.packageName.isEmpty() && !appPackage.isEmpty() && command.packageName != appPackage) {
-        Log::write(kSilentTag, QStringLiteral("Package mismatch: cmd=") + command.packageName +
-                                   QStringLiteral(", app=") + appPackage + u'.');
+        Log::warning(kSilentTag, QStringLiteral("Package mismatch: cmd=") + command.packageName +
+                                     QStringLiteral(", app=") + appPackage + u'.');
         OtaStageReport report;
         report.stage = QStringLiteral("failed");
         report.operationId = command.operationId;
@@ -321,8 +321,8 @@ void AppUpdateService::reportOtaStage(ApiService& api, OtaStageReport report, st
     connect(request, &ApiRequest::finished, this,
             [request, report = std::move(report), done = std::move(done)] {
                 if (const RequestFailure* failure = request->failure())
-                    Log::write(kReportTag, QStringLiteral("Failed to send stage ") + report.stage +
-                                               QStringLiteral(": ") + failure->text());
+                    Log::warning(kReportTag, QStringLiteral("Failed to send stage ") + report.stage +
+                                                 QStringLiteral(": ") + failure->text());
                 else
                     Log::write(kReportTag, QStringLiteral("Sent stage: ") + report.summary());
                 if (done)

@@ -233,8 +233,8 @@ void DeviceSyncService::onSyncFinished(ApiRequest* request, qint64 announcedRevi
                 m_applyConfiguration(*answer.configuration);
             } catch (const std::exception& error) {
                 // Rejected: the revision stays, so the next heartbeat downloads it again.
-                Log::write(u"Telemetry",
-                           QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
+                Log::warning(u"Telemetry",
+                             QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
                 setStatus(DeviceSyncStatus::LaggingNeedsSync);
                 break;
             }
@@ -249,7 +249,7 @@ void DeviceSyncService::onSyncFinished(ApiRequest* request, qint64 announcedRevi
 void DeviceSyncService::onLinkChanged(ConnectivityMonitor::LinkType link)
 {
     if (link == ConnectivityMonitor::LinkType::None) {
-        Log::write(u"Telemetry", QStringLiteral("Network disconnected. Requiring internet connection."));
+        Log::warning(u"Telemetry", QStringLiteral("Network disconnected. Requiring internet connection."));
         setStatus(DeviceSyncStatus::OfflineNoNetwork);
         return;
     }

@@ -1,6 +1,7 @@
 #include "shell/AppContext.h"
 
 #include "DeploymentSettings.h"
+#include "cache/DownloadProgressLog.h"
 #include "cache/MediaCache.h"
 #include "cache/StorageLocations.h"
 #include "cache/StoredConfiguration.h"
@@ -17,6 +18,7 @@
 #include "state/DeviceIdentity.h"
 #include "state/DeviceTokenStore.h"
 #include "state/PinAttemptLimit.h"
+#include "state/SettingChangeLog.h"
 #include "state/SettingsPinStore.h"
 #include "state/VideoFitSetting.h"
 
@@ -30,6 +32,7 @@ AppContext::AppContext(const PlatformServices& platform)
     , m_pinAttempts(std::make_unique<PinAttemptLimit>(*platform.clock, *platform.preferences))
     , m_audio(std::make_unique<AudioSettings>(*platform.preferences))
     , m_videoFit(std::make_unique<VideoFitSetting>(*platform.preferences))
+    , m_settingChanges(std::make_unique<SettingChangeLog>(*m_audio, *m_videoFit, *platform.clock))
     , m_identity(std::make_unique<DeviceIdentity>())
 {
     // The cache reads the server address, the token and the version when it needs them; the address
@@ -45,6 +48,7 @@ AppContext::AppContext(const PlatformServices& platform)
         return m_platform.diskSpace ? m_platform.diskSpace->freeMegabytes() : std::nullopt;
     };
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
+    m_downloadProgress = std::make_unique<DownloadProgressLog>(*m_mediaCache, *platform.clock);
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
     m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock, retrySpread());
     // The stored configuration is the current server's and pairing's. The token is in memory whenever a

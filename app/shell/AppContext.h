@@ -12,10 +12,12 @@ class AppUpdateService;
 class AudioSettings;
 class DeviceIdentity;
 class DeviceTokenStore;
+class DownloadProgressLog;
 class ErrorContainment;
 class ImageServices;
 class MediaCache;
 class PinAttemptLimit;
+class SettingChangeLog;
 class SettingsPinStore;
 class StoredConfiguration;
 class VideoFitSetting;
@@ -43,6 +45,8 @@ public:
     [[nodiscard]] PinAttemptLimit& pinAttempts() const { return *m_pinAttempts; }
     [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
     [[nodiscard]] VideoFitSetting& videoFit() const { return *m_videoFit; }
+    // The journal's line for each sound and fit setting a technician changes.
+    [[nodiscard]] SettingChangeLog& settingChanges() const { return *m_settingChanges; }
     [[nodiscard]] DeviceIdentity& identity() const { return *m_identity; }
     // The offline media store, opened by start-up, and what picture views need around it.
     [[nodiscard]] MediaCache& mediaCache() const { return *m_mediaCache; }
@@ -80,8 +84,10 @@ private:
     std::unique_ptr<PinAttemptLimit> m_pinAttempts;
     std::unique_ptr<AudioSettings> m_audio;
     std::unique_ptr<VideoFitSetting> m_videoFit;
+    std::unique_ptr<SettingChangeLog> m_settingChanges;
     std::unique_ptr<DeviceIdentity> m_identity;
     std::unique_ptr<MediaCache> m_mediaCache;
+    std::unique_ptr<DownloadProgressLog> m_downloadProgress;
     std::unique_ptr<ImageServices> m_imageServices;
     std::unique_ptr<StoredConfiguration> m_storedConfiguration;
     std::unique_ptr<VideoPlayerFactory> m_ownVideoPlayers;

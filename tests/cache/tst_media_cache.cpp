@@ -91,6 +91,23 @@ private slots:
         QCOMPARE(f.fetch(QStringLiteral("   ")), std::nullopt);
     }
 
+    void aFolderThatCannotBeMadeIsLoggedOnceThenReminded()
+    {
+        MediaCacheFixture f;
+        // Root writes anywhere; a file where the data folder should be stops everyone alike.
+        QVERIFY(writeFile(f.dataFolder(), QByteArray("not a folder")));
+        for (int second = 0; second <= 30; ++second) {
+            QVERIFY(!f.cache->findCachedFile(f.url(QStringLiteral("/media/a.png"))));
+            f.clock.advanceBy(1000);
+        }
+        QCOMPARE(f.log.linesContaining(QStringLiteral("Init error")).size(), 1);
+        QCOMPARE(f.log.levelOf(QStringLiteral("Init error")), Log::Level::Error);
+        f.clock.advanceBy(5 * 60 * 1000);
+        QVERIFY(!f.cache->findCachedFile(f.url(QStringLiteral("/media/a.png"))));
+        QCOMPARE(f.log.linesContaining(QStringLiteral("Init error")).size(), 2);
+        QVERIFY(f.log.lines().last().contains(QStringLiteral("more times in the last")));
+    }
+
     void keysAreNormalised_data()
     {
         QTest::addColumn<QString>("first"); // relative to the simulator unless absolute

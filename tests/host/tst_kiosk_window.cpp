@@ -1,5 +1,6 @@
 // The player's window on this host: frame and style from the description, the pointer hidden while it
 // rests over the content, and closing the window ends the application.
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "adapters/QuickWindowControl.h"
 #include "kiosk/KioskWindow.h"
@@ -70,6 +71,31 @@ private slots:
         QCOMPARE(window.geometry(), geometry.isNull() ? window.screen()->geometry() : geometry);
         QCOMPARE(window.flags().testFlag(Qt::FramelessWindowHint), frameless);
         QCOMPARE(control.window(), &window);
+    }
+
+    // The line an operator reads says the size the window got, not the frame of the description.
+    void theWindowLineReportsTheRealSize()
+    {
+        LogCapture log;
+        ManualClock clock;
+        QuickWindowControl control;
+        KioskWindow kiosk(
+            described(R"({"style":"fullscreen","frame":{"x":0,"y":0,"width":1280,"height":720}})"), control,
+            clock);
+        QWindow window;
+        window.resize(100, 100);
+        window.show();
+        kiosk.attach(&window);
+        QTRY_COMPARE(int(window.visibility()), int(QWindow::FullScreen));
+        QTRY_COMPARE(window.size(), window.screen()->geometry().size());
+        clock.advanceBy(KioskWindow::kSettleMs);
+        const QSize screen = window.screen()->geometry().size();
+        QCOMPARE(kiosk.reportedSize(), screen);
+        const QString expected = QStringLiteral("[Window] full screen, %1x%2 at 0,0 on screen ")
+                                     .arg(screen.width())
+                                     .arg(screen.height());
+        QVERIFY2(log.anyContains(expected), qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!log.anyContains(QStringLiteral("full screen, 1280x720")));
     }
 
     void framedWindowKeepsItsFrameWhenTheApplicationAsksForFullScreen()

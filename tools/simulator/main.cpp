@@ -38,6 +38,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption codeOption(QStringLiteral("pairing-code"),
                                         QStringLiteral("The pairing code it accepts."),
                                         QStringLiteral("code"), QStringLiteral("SC-DEMO"));
+    const QCommandLineOption rejectionOption(
+        QStringLiteral("rejection-message"),
+        QStringLiteral("The \"message\" of its answer to a pairing code it does not accept."),
+        QStringLiteral("text"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Do not print every request."));
     const QCommandLineOption configurationOption(
@@ -52,8 +56,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption noRangesOption(
         QStringLiteral("no-ranges"),
         QStringLiteral("Send media files whole, ignoring byte ranges (a server that cannot seek)."));
-    parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption, answerLogOption,
-                       noRangesOption});
+    parser.addOptions({portOption, mediaOption, codeOption, rejectionOption, quietOption, configurationOption,
+                       answerLogOption, noRangesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -67,6 +71,8 @@ int main(int argc, char* argv[])
     simulator.setRangeRequests(!parser.isSet(noRangesOption));
     const QString code = parser.value(codeOption).trimmed().toUpper();
     simulator.setAcceptedPairingCodes({code});
+    if (parser.isSet(rejectionOption))
+        simulator.setPairingRejectionMessage(parser.value(rejectionOption));
     const QStringList media = SampleContent::install(simulator, parser.value(mediaOption));
     if (parser.isSet(configurationOption)) {
         QFile file(parser.value(configurationOption));

@@ -316,8 +316,8 @@ void SignageNetworkImage::startRecovery(const QString& error)
     if (m_recovering || m_resolvedUrl.isEmpty() || !services)
         return;
     m_recovering = true;
-    Log::write(u"SignageNetworkImage",
-               QStringLiteral("Error loading image (") + m_resolvedUrl + QStringLiteral("): ") + error);
+    Log::warning(u"SignageNetworkImage",
+                 QStringLiteral("Error loading image (") + m_resolvedUrl + QStringLiteral("): ") + error);
     services->loader().evict(m_resolvedUrl);
 
     const quint64 generation = m_generation;
