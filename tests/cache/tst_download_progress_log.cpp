@@ -83,6 +83,36 @@ private slots:
                                      u"[MediaCache V2] Downloading "_s + f.url(kVideo) + u": 0.4 MB"_s}));
     }
 
+    // A long download set aside for the files behind it goes on, and so do its lines: the picture that
+    // starts meanwhile does not take its place.
+    void aDownloadSetAsideKeepsItsLines()
+    {
+        MediaCacheFixture f;
+        serveHeld(f.simulator, true);
+        const QString picture = f.url(u"/media/a.png"_s);
+        f.simulator.addFile(u"/media/a.png"_s, MediaCacheFixture::bytes(300000), "image/png");
+        DownloadProgressLog progress(*f.cache, f.clock);
+        MediaFetch* video = f.cache->fetchMedia(f.url(kVideo));
+        QVERIFY(nextPiece(f, kPiece));
+        MediaFetch* behind = f.cache->fetchMedia(picture, false, true);
+        f.clock.advanceBy(MediaCache::kSetAsideAfterMs);
+        QCOMPARE(f.cache->setAsideKeys(), QStringList{f.url(kVideo)});
+        f.clock.advanceBy(MediaCache::kPauseBetweenDownloadsMs);
+        const auto pictureFile = f.await(behind);
+        QVERIFY(pictureFile && pictureFile->has_value());
+
+        f.clock.advanceBy(DownloadProgressLog::kLongAfterMs);
+        for (int i = 2; i <= 4; ++i)
+            QVERIFY(nextPiece(f, qint64(kPiece) * i));
+        const QStringList lines = f.log.linesContaining(u"[MediaCache V2] Downloading "_s);
+        QCOMPARE(lines, (QStringList{
+                            u"[MediaCache V2] Downloading "_s + f.url(kVideo) + u": 0.2 of 1.9 MB (10%)"_s,
+                            u"[MediaCache V2] Downloading "_s + f.url(kVideo) + u": 0.4 of 1.9 MB (20%)"_s}));
+        for (int i = 5; i <= 20; ++i)
+            f.simulator.releasePiece();
+        QVERIFY(f.await(video).has_value());
+    }
+
     void aShortDownloadWritesNone()
     {
         MediaCacheFixture f;

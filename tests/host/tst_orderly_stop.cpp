@@ -151,7 +151,9 @@ private slots:
         QCOMPARE(index.load(cacheFolder() + u"/cache_index.json"_s), QString());
         QVERIFY(isJsonObjectFile(config() + u"/preferences.json"_s));
         const QString folder = cacheFolder();
-        QVERIFY(StoredConfiguration([folder] { return folder; }).load().has_value());
+        const StoredConfiguration::Owner owner{server.baseUrlText(), server.issuedToken()};
+        QVERIFY(
+            StoredConfiguration([folder] { return folder; }, [owner] { return owner; }).load().has_value());
     }
 };
 
