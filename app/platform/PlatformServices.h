@@ -7,8 +7,10 @@ class DeviceInfoSource;
 class DiskSpace;
 class NetworkInfo;
 class PackageInfo;
+class PackageTool;
 class PreferenceStore;
 class SecureStore;
+class UpdateInstaller;
 // The video views' players: the interface belongs to the media layer (media/video/VideoPlayerFactory.h).
 class VideoPlayerFactory;
 class WakeLock;
@@ -33,6 +35,10 @@ struct PlatformServices {
     DiskSpace* diskSpace = nullptr;
     WindowControl* window = nullptr;
     Clock* clock = nullptr;
+    // Optional: a host that installs its own updates gives both (the package tool and the privileged
+    // install helper); without them the player says it cannot install.
+    PackageTool* packageTool = nullptr;
+    UpdateInstaller* updateInstaller = nullptr;
 
     [[nodiscard]] bool isComplete() const
     {

@@ -13,6 +13,7 @@ class DeviceTokenStore;
 class ErrorContainment;
 class ImageServices;
 class MediaCache;
+class PackageInstallStep;
 class SettingsPinStore;
 class StoredConfiguration;
 class VideoFitSetting;
@@ -55,6 +56,8 @@ public:
 
     // The player's own updates: checks, silent commands and their reports.
     [[nodiscard]] AppUpdateService& updates() const { return *m_updates; }
+    // Its install step, when the host can install (null otherwise).
+    [[nodiscard]] PackageInstallStep* installStep() const { return m_installStep.get(); }
 
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }
@@ -64,6 +67,8 @@ public:
     void setErrorContainment(std::unique_ptr<ErrorContainment> errors);
 
 private:
+    void createInstallStep();
+
     PlatformServices m_platform;
     std::unique_ptr<DeviceTokenStore> m_tokens;
     std::unique_ptr<SettingsPinStore> m_pins;
@@ -82,5 +87,6 @@ private:
     std::unique_ptr<ApiService> m_api;
     // Declared after the server link so that it goes first, with the requests it may still have running.
     std::unique_ptr<AppUpdateService> m_updates;
+    std::unique_ptr<PackageInstallStep> m_installStep;
     std::unique_ptr<ErrorContainment> m_errors;
 };
