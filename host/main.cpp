@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "adapters/BuildPackageInfo.h"
 #include "adapters/DecoderThreadLimit.h"
+#include "adapters/DpkgPackageTool.h"
 #include "adapters/JsonFilePreferenceStore.h"
 #include "adapters/LinuxConnectivityMonitor.h"
 #include "adapters/LinuxDeviceInfo.h"
@@ -14,6 +15,7 @@
 #include "adapters/SecureStoreSelector.h"
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
+#include "adapters/UpdaterClient.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessAllocator.h"
@@ -21,11 +23,24 @@
 #include "kiosk/SystemdNotifier.h"
 #include "kiosk/UiStallHook.h"
 #include "media/video/MediaVideoPlayerFactory.h"
+#include "platform/ClockTimer.h"
 #include "shell/AppLauncher.h"
 #include "shell/GuardedApplication.h"
+#include "update/PackageInstallStep.h"
 
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <unistd.h>
+
+namespace {
+
+// While a newly installed build may still be on probation, the install helper hears again that it is
+// ready: a helper that was restarted in the meantime has not heard it the first time.
+constexpr int kReadyRepeatMs = 60 * 1000;
+constexpr int kReadyRepeats = 10;
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -57,6 +72,12 @@ int main(int argc, char* argv[])
     WebEngineViewEngine webView;
     StorageDiskSpace diskSpace;
     QuickWindowControl window;
+    DpkgPackageTool packageTool;
+    UpdaterClient updater(qEnvironmentVariableIsSet("VELQUOR_UPDATER_SOCKET")
+                              ? qEnvironmentVariable("VELQUOR_UPDATER_SOCKET")
+                              : UpdaterClient::kDefaultSocket);
+    const qint64 build = QStringLiteral(VELQUOR_BUILD_NUMBER).toLongLong();
+    updater.announce(QStringLiteral("started"), build);
 
     PlatformServices platform;
     platform.audio = &audio;
@@ -72,26 +93,47 @@ int main(int argc, char* argv[])
     platform.diskSpace = &diskSpace;
     platform.window = &window;
     platform.clock = &clock;
+    platform.packageTool = &packageTool;
+    platform.updateInstaller = &updater;
 
     // The window's frame and style come from the description shipped with the executable; systemd
     // hears from the UI thread while it lives.
     KioskWindow kiosk(WindowDescription::find(QCoreApplication::applicationDirPath()), window, clock);
-    SystemdNotifier systemd(SystemdNotifier::takeFromEnvironment(), clock);
+    const SystemdNotifier::Settings notifySettings = SystemdNotifier::takeFromEnvironment();
+    const bool underServiceManager = !notifySettings.socket.isEmpty();
+    SystemdNotifier systemd(notifySettings, clock);
     UiStallHook::armFromEnvironment(clock, &app);
 
     // The launcher outlives the engine: QML views hold on to its screens until the engine is gone.
     AppLauncher launcher(platform);
     QQmlApplicationEngine engine;
     QObject::connect(&launcher, &AppLauncher::failed, &app, [] { QCoreApplication::exit(1); });
-    QObject::connect(&launcher, &AppLauncher::loaded, &app, [&engine, &kiosk, &systemd] {
+    ClockTimer readyRepeat(clock);
+    readyRepeat.setInterval(kReadyRepeatMs);
+    int readyRepeats = 0;
+    QObject::connect(&readyRepeat, &ClockTimer::timeout, &app, [&] {
+        updater.announce(QStringLiteral("ready"), build);
+        if (++readyRepeats >= kReadyRepeats)
+            readyRepeat.stop();
+    });
+    QObject::connect(&launcher, &AppLauncher::loaded, &app, [&] {
         if (auto* quickWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0)))
             kiosk.attach(quickWindow);
         systemd.notifyReady();
+        // The same readiness, for the install helper's probation of a new build.
+        updater.announce(QStringLiteral("ready"), build);
+        readyRepeat.start();
     });
     launcher.start(engine);
 
     const int code = QCoreApplication::exec();
     systemd.notifyStopping();
     Log::write(u"Main", QStringLiteral("Player stopped"));
+    if (code == PackageInstallStep::kRestartExitCode && !underServiceManager) {
+        // A new build was installed and no service manager starts it: this process becomes it.
+        Log::write(u"Main", QStringLiteral("Starting the installed build"));
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        ::execv(program.constData(), argv);
+    }
     return code;
 }
