@@ -94,7 +94,8 @@ public:
     // --- What the player sent
     [[nodiscard]] QList<RecordedRequest> requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QString& path) const;
-    [[nodiscard]] int requestCount(const QString& path) const {
+    [[nodiscard]] int requestCount(const QString& path) const
+    {
         return static_cast<int>(requestsTo(path).size());
     }
     void clearRequests() { m_requests.clear(); }
@@ -110,6 +111,9 @@ public:
 
     // Content type by file name.
     [[nodiscard]] static QByteArray contentTypeFor(const QString& path);
+    // The file answer for a request: whole, or the range it asks for (206), or 416 past the end.
+    [[nodiscard]] static SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
+                                                      const QByteArray& contentType);
 
 signals:
     void requestReceived(const RecordedRequest& request);
@@ -125,8 +129,6 @@ private:
     [[nodiscard]] std::optional<SimulatedResponse> fileAnswer(const RecordedRequest& request) const;
     [[nodiscard]] SimulatedResponse pair(const RecordedRequest& request) const;
     [[nodiscard]] bool authorised(const RecordedRequest& request) const;
-    [[nodiscard]] static SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
-                                                      const QByteArray& contentType);
     [[nodiscard]] static QString routeKey(const QByteArray& method, const QString& path);
 
     QTcpServer* m_server;
