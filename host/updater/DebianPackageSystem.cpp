@@ -217,11 +217,15 @@ bool DebianPackageSystem::keepInstalled(const QString& package, const QString& o
         if (!stage(path, staging))
             return false;
     }
+    // The status record less what only the database knows (its state, the conffiles' digests).
     QByteArray control;
+    bool skipping = false;
     for (const QByteArray& line : status.output.split('\n')) {
-        if (line.startsWith("Status:") || line.startsWith("Config-Version:"))
+        if (line.startsWith(' ') && skipping)
             continue;
-        control += line + '\n';
+        skipping = line.startsWith("Status:") || line.startsWith("Config-Version:") || line.startsWith("Conffiles:");
+        if (!skipping)
+            control += line + '\n';
     }
     QFile controlFile(staging + QStringLiteral("/DEBIAN/control"));
     if (!controlFile.open(QIODevice::WriteOnly) || controlFile.write(control.trimmed() + '\n') < 0)
