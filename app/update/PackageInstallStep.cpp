@@ -128,9 +128,12 @@ void PackageInstallStep::start(const UpdateInstallRequest& request, ApiService& 
     }
 
     m_active = Active{request, &api};
+    // A silent command may name its file by a path on the server, as the check's answer does.
+    m_active->request.downloadUrl =
+        UpdateInfo::resolveAgainstServer(request.downloadUrl, api.currentServerBaseUrl());
     ++m_generation;
     if (const std::optional<UpdateFailure> refused =
-            PackageCheck::checkRelease(request, api.currentServerBaseUrl(), m_settings.maxBytes)) {
+            PackageCheck::checkRelease(m_active->request, api.currentServerBaseUrl(), m_settings.maxBytes)) {
         fail(*refused);
         return;
     }
@@ -151,9 +154,9 @@ void PackageInstallStep::start(const UpdateInstallRequest& request, ApiService& 
     OtaJournal(record.folder())
         .setCurrent({request.operationId, request.releaseId, request.versionCode, sha256,
                      QStringLiteral("downloading")});
-    Log::write(
-        kTag,
-        QStringLiteral("Downloading build %1 from %2").arg(request.versionCode).arg(request.downloadUrl));
+    Log::write(kTag, QStringLiteral("Downloading build %1 from %2")
+                         .arg(request.versionCode)
+                         .arg(m_active->request.downloadUrl));
     m_updates.reportInstallProgress(UpdateStatus::Downloading, 0);
     beginDownload();
 }

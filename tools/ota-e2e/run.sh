@@ -77,6 +77,8 @@ fi
 # --- 2. The base root (once) and a throw-away root over it
 mount_root() {
     mount -t proc proc "$root/proc"
+    # The player watches the network links in /sys (the root shares this machine's network).
+    mount --bind /sys "$root/sys" && mount -o remount,bind,ro "$root/sys"
     mount --bind /dev "$root/dev"
     mount -t devpts devpts "$root/dev/pts" -o newinstance,ptmxmode=0666 2>/dev/null || true
     mount -t tmpfs tmpfs "$root/dev/shm"
@@ -84,7 +86,7 @@ mount_root() {
     mount -t tmpfs tmpfs "$root/tmp" -o mode=1777
 }
 unmount_root() {
-    for point in tmp run dev/shm dev/pts dev proc; do umount -l "$root/$point" 2>/dev/null || true; done
+    for point in tmp run dev/shm dev/pts dev sys proc; do umount -l "$root/$point" 2>/dev/null || true; done
     umount -l "$root" 2>/dev/null || true
 }
 if [[ ! -x "$base/usr/bin/apt-get" ]]; then
