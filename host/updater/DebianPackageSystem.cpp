@@ -223,7 +223,8 @@ bool DebianPackageSystem::keepInstalled(const QString& package, const QString& o
     for (const QByteArray& line : status.output.split('\n')) {
         if (line.startsWith(' ') && skipping)
             continue;
-        skipping = line.startsWith("Status:") || line.startsWith("Config-Version:") || line.startsWith("Conffiles:");
+        skipping =
+            line.startsWith("Status:") || line.startsWith("Config-Version:") || line.startsWith("Conffiles:");
         if (!skipping)
             control += line + '\n';
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -215,6 +216,8 @@ UpdaterServer::UpdaterServer(int listenFd, PeerPolicy policy, UpdateCoordinator&
     , m_log(std::move(log))
     , m_notifier(new QSocketNotifier(listenFd, QSocketNotifier::Read, this))
 {
+    // Accepting goes on until nothing waits; a blocking socket would hang the helper there.
+    ::fcntl(listenFd, F_SETFL, ::fcntl(listenFd, F_GETFL) | O_NONBLOCK);
     connect(m_notifier, &QSocketNotifier::activated, this, &UpdaterServer::accept);
 }
 
