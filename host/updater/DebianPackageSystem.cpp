@@ -61,8 +61,12 @@ bool stage(const QString& source, const QString& stagingRoot)
         QFile::remove(target);
         return ::symlink(destination, QFile::encodeName(target).constData()) == 0;
     }
-    if (info.isDir())
-        return QDir().mkpath(target);
+    if (info.isDir()) {
+        // The folder's own mode, not the helper's umask (which makes everything owner-only).
+        struct stat status {};
+        return QDir().mkpath(target) && ::stat(QFile::encodeName(source).constData(), &status) == 0 &&
+               ::chmod(QFile::encodeName(target).constData(), status.st_mode & 07777) == 0;
+    }
     if (!info.isFile())
         return false;
     QDir().mkpath(QFileInfo(target).path());
@@ -208,7 +212,9 @@ bool DebianPackageSystem::keepInstalled(const QString& package, const QString& o
 
     const QString staging = m_workFolder + QStringLiteral("/keep-root");
     QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging + QStringLiteral("/DEBIAN")))
+    if (!QDir().mkpath(staging + QStringLiteral("/DEBIAN")) ||
+        ::chmod(QFile::encodeName(staging).constData(), 0755) != 0 ||
+        ::chmod(QFile::encodeName(staging + QStringLiteral("/DEBIAN")).constData(), 0755) != 0)
         return false;
     for (const QByteArray& line : files.output.split('\n')) {
         const QString path = QString::fromUtf8(line.trimmed());
@@ -232,6 +238,7 @@ bool DebianPackageSystem::keepInstalled(const QString& package, const QString& o
     if (!controlFile.open(QIODevice::WriteOnly) || controlFile.write(control.trimmed() + '\n') < 0)
         return false;
     controlFile.close();
+    ::chmod(QFile::encodeName(controlFile.fileName()).constData(), 0644);
     const Result infoFolder =
         run(kDpkgQuery, {QStringLiteral("--control-path"), QStringLiteral("--"), package});
     for (const QByteArray& line : infoFolder.output.split('\n')) {
