@@ -277,10 +277,26 @@ void DebianPackageSystem::install(const QString& path, bool allowDowngrade, Done
                           QStringLiteral("Dpkg::Options::=--force-confdef"),
                           QStringLiteral("-o"),
                           QStringLiteral("Dpkg::Options::=--force-confold")};
-    if (allowDowngrade)
-        arguments << QStringLiteral("--allow-downgrades");
+    if (allowDowngrade) {
+        // Going back: the kept build may carry the version dpkg already records for a half-unpacked
+        // package, which apt-get would otherwise call installed and leave broken.
+        arguments << QStringLiteral("--allow-downgrades") << QStringLiteral("--reinstall");
+    }
     arguments << QStringLiteral("--") << path;
-    runAsync(kAptGet, arguments, std::move(done));
+    if (!allowDowngrade) {
+        runAsync(kAptGet, arguments, std::move(done));
+        return;
+    }
+    // The kept build ran here before, so its dependencies are there: dpkg alone can put it back when
+    // apt-get cannot (an index it cannot read, a broken dependency elsewhere).
+    runAsync(kAptGet, arguments, [this, path, done = std::move(done)](bool ok, const QString& log) {
+        if (ok) {
+            done(ok, log);
+            return;
+        }
+        runAsync(kDpkg, {QStringLiteral("--install"), QStringLiteral("--"), path},
+                 [log, done](bool dpkgOk, const QString& dpkgLog) { done(dpkgOk, log + dpkgLog); });
+    });
 }
 
 void DebianPackageSystem::repair(Done done)

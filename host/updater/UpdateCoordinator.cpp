@@ -18,10 +18,13 @@ std::optional<qint64> buildOf(const QString& version)
     return ok ? std::optional(build) : std::nullopt;
 }
 
+// The package tools' last lines, for the log and the player's message.
 QString tail(const QString& log)
 {
-    const QString trimmed = log.trimmed();
-    return trimmed.size() > 400 ? trimmed.right(400) : trimmed;
+    QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.section(u'\r', -1).trimmed();
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(QStringLiteral(" / "));
 }
 
 } // namespace

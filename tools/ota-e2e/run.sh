@@ -2,10 +2,10 @@
 # The player's self-update, end to end, in a throw-away Debian 12 root: nothing is installed on this
 # machine. Run as root from a clone of the repository:
 #
-#   tools/ota-e2e/run.sh [SCENARIO...]      scenarios: silent rollback helper-kill (default: all three)
+#   tools/ota-e2e/run.sh [SCENARIO...]      scenarios: silent rollback helper-kill dialog (default: all)
 #
 # What it does:
-#   1. Builds the tree (a build folder of its own, no tests) as packages of build N, N+1 and N+3, and
+#   1. Builds the tree (a build folder of its own, no tests) as packages of build N, N+1, N+3, N+4, and
 #      makes from N+1 a package of build N+2 whose player exits at start.
 #   2. Makes a Debian 12 root once with debootstrap (kept as the base; OTA_E2E_BASE), with the player's
 #      run-time dependencies, and for each run lays a throw-away root over it (overlay).
@@ -19,6 +19,9 @@
 #      helper-kill: the simulator offers N+3; the helper's whole process group (helper, apt-get, dpkg)
 #                   is killed while dpkg unpacks, as by a power cut; the helper's next start completes
 #                   or undoes the install, and a player of build N+1 or N+3 plays.
+#      dialog:      the simulator offers N+4 through the update check only; xdotool opens the settings
+#                   panel (Menu key, fallback PIN), starts the check and presses "بدء التحديث والتثبيت
+#                   الآن" in the dialog; screenshots of each step land in the logs folder.
 #   It prints the reports the simulator received and the journal lines of each scenario, and fails
 #   when one of them does not end as described.
 #
@@ -36,7 +39,7 @@ port="${OTA_E2E_PORT:-18701}"
 display="${OTA_E2E_DISPLAY:-170}"
 jobs="${BUILD_JOBS:-6}"
 scenarios=("$@")
-[[ ${#scenarios[@]} -gt 0 ]] || scenarios=(silent rollback helper-kill)
+[[ ${#scenarios[@]} -gt 0 ]] || scenarios=(silent rollback helper-kill dialog)
 
 say() { printf '[ota-e2e] %s\n' "$*"; }
 die() { say "FAILED: $*"; exit 1; }
@@ -61,6 +64,7 @@ build_package() {
 build_package "$n"
 build_package "$((n + 1))"
 build_package "$((n + 3))"
+build_package "$((n + 4))"
 broken="$(deb "$((n + 2))")"
 if [[ ! -f "$broken" ]]; then
     say "making build $((n + 2)), whose player exits at start"
@@ -260,6 +264,28 @@ for scenario in "${scenarios[@]}"; do
         [[ "$after" == "$version-$((n + 3))" || "$after" == "$version-$((n + 1))" ]] || failures=$((failures + 1))
         tail -n 50 "$journal" | grep -q "systemd\[1\]: Started velquor" || wait_for "$journal" "Started velquor" 60 ||
             { say "no player became ready"; failures=$((failures + 1)); }
+        ;;
+    dialog)
+        # The operator's road: the release is offered by the update check only; the settings panel is
+        # opened with the Menu key and the fallback PIN, the check finds it, the dialog installs it.
+        command -v xdotool >/dev/null || die "the dialog scenario needs xdotool on this machine"
+        [[ -n "$manager" ]] || start_manager
+        start_simulator "$(deb "$((n + 4))")" --release-dialog-only
+        wait_for "$journal" "systemd\[1\]: Started velquor" 60 || die "no player"
+        sleep 8
+        x() { DISPLAY=":$display" xdotool "$@"; }
+        shot() { DISPLAY=":$display" import -window root "$work/logs/dialog-$1.png"; }
+        x mousemove 640 360 key Menu
+        sleep 2 && shot 1-pin
+        x type --delay 150 "4639"
+        sleep 3 && shot 2-panel
+        x mousemove "${OTA_E2E_CHECK_X:-640}" "${OTA_E2E_CHECK_Y:-360}" click 1
+        sleep 4 && shot 3-dialog
+        x mousemove "${OTA_E2E_START_X:-640}" "${OTA_E2E_START_Y:-560}" click 1
+        sleep 1 && shot 4-progress
+        wait_for "$journal" "velquor-updater.*build $((n + 4)) stayed up" 300 || { show; die "build $((n + 4)) not kept"; }
+        show
+        [[ "$(installed_version)" == "$version-$((n + 4))" ]] || { say "installed: $(installed_version)"; failures=$((failures + 1)); }
         ;;
     *) die "unknown scenario $scenario" ;;
     esac
