@@ -278,11 +278,16 @@ for scenario in "${scenarios[@]}"; do
         x mousemove 640 360 key Menu
         sleep 2 && shot 1-pin
         x type --delay 150 "4639"
-        sleep 3 && shot 2-panel
-        x mousemove "${OTA_E2E_CHECK_X:-640}" "${OTA_E2E_CHECK_Y:-360}" click 1
+        x key Return
+        sleep 3
+        # The update row is below the fold of the panel (1280x720): scroll, then its "فحص التحديث".
+        x mousemove 640 400 click --repeat 10 --delay 80 5
+        sleep 2 && shot 2-panel
+        x mousemove 460 273 click 1
         sleep 4 && shot 3-dialog
-        x mousemove "${OTA_E2E_START_X:-640}" "${OTA_E2E_START_Y:-560}" click 1
-        sleep 1 && shot 4-progress
+        # The dialog's main button, the wider one on the right of its button row.
+        x mousemove 720 530 click 1
+        sleep 2 && shot 4-progress
         wait_for "$journal" "velquor-updater.*build $((n + 4)) stayed up" 300 || { show; die "build $((n + 4)) not kept"; }
         show
         [[ "$(installed_version)" == "$version-$((n + 4))" ]] || { say "installed: $(installed_version)"; failures=$((failures + 1)); }
