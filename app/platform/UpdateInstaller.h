@@ -30,7 +30,7 @@ public:
         qint64 releaseId = 0;
         qint64 targetBuild = 0;
         // "installing", "probation", "confirmed", "rolling_back", "rolled_back" or "failed"; empty when
-        // the helper knows of none.
+        // the helper knows of none; "refused" when it does not answer this account.
         QString result;
         QString code;
         QString message;

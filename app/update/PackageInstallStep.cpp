@@ -426,11 +426,23 @@ void PackageInstallStep::askOutcome(qint64 operationId, qint64 releaseId, qint64
         // older than the one recorded, which may have been put there by hand.
         const bool handedOver = operationId > 0 || releaseId > 0;
         if (!outcome) {
-            if (m_installer.isAvailable()) {
+            if (m_installer.isAvailable() && ++m_pending->questions < kOutcomeQuestions) {
                 m_outcomeTimer->start(kOutcomePollMs); // the helper is starting or busy: ask again
                 return;
             }
             outcome = UpdateInstaller::Outcome{};
+        }
+        if (outcome->result == u"refused") {
+            const Pending refused = *m_pending;
+            m_pending.reset();
+            m_updates.clearPendingOperation();
+            UpdateInstallRequest request;
+            request.operationId = refused.operationId;
+            request.releaseId = refused.releaseId;
+            request.versionCode = targetCode;
+            report(request, refused.api, QStringLiteral("failed"), std::nullopt,
+                   UpdateFailure{outcome->code, outcome->message, QString()});
+            return;
         }
         const bool matches =
             outcome->targetBuild == targetCode || (operationId > 0 && outcome->operationId == operationId);
@@ -439,7 +451,8 @@ void PackageInstallStep::askOutcome(qint64 operationId, qint64 releaseId, qint64
         request.operationId = pending.operationId > 0 ? pending.operationId : outcome->operationId;
         request.releaseId = pending.releaseId > 0 ? pending.releaseId : outcome->releaseId;
         request.versionCode = targetCode;
-        if (matches && (outcome->result == u"installing" || outcome->result == u"rolling_back")) {
+        if (matches && (outcome->result == u"installing" || outcome->result == u"rolling_back") &&
+            ++m_pending->questions < kOutcomeQuestions) {
             m_outcomeTimer->start(kOutcomePollMs); // the helper is still at it
             return;
         }

@@ -36,6 +36,8 @@ public:
     static constexpr int kRestartExitCode = 75;
     static constexpr int kRetryDelayMs = 30 * 1000;
     static constexpr int kOutcomePollMs = 15 * 1000;
+    // A helper that gives no outcome for an hour is taken to have lost the install.
+    static constexpr int kOutcomeQuestions = 240;
     static constexpr qint64 kDownloadDeadlineMs = 3LL * 60 * 60 * 1000;
 
     struct Settings {
@@ -111,6 +113,7 @@ private:
         qint64 releaseId = 0;
         qint64 targetCode = 0;
         QPointer<ApiService> api;
+        int questions = 0;
     };
     std::optional<Pending> m_pending;
 };

@@ -214,10 +214,19 @@ void UpdaterClient::lastOutcome(std::function<void(std::optional<Outcome>)> answ
     new Exchange(
         m_path, Json{{"request", "status"}}, -1,
         [answer, answered](const Json& line) {
-            if (*answered || textOf(line, "event") != u"status")
+            const QString event = textOf(line, "event");
+            if (*answered || (event != u"status" && event != u"refused"))
                 return;
             *answered = true;
             Outcome outcome;
+            if (event == u"refused") {
+                // Asking is refused (this account is not in the helper's group): that is the outcome.
+                outcome.result = event;
+                outcome.code = textOf(line, "code");
+                outcome.message = textOf(line, "message");
+                answer(outcome);
+                return;
+            }
             outcome.operationId = integerOf(line, "operation_id");
             outcome.releaseId = integerOf(line, "release_id");
             outcome.targetBuild = integerOf(line, "target_build");

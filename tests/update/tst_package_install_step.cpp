@@ -392,6 +392,9 @@ private slots:
             << QStringLiteral("ROLLBACK_CRASHING") << false;
         QTest::newRow("install failed") << QStringLiteral("failed") << QStringLiteral("INSTALL_FAILED")
                                         << QStringLiteral("INSTALL_FAILED") << false;
+        QTest::newRow("this account may not ask the helper")
+            << QStringLiteral("refused") << QStringLiteral("PEER_NOT_ALLOWED")
+            << QStringLiteral("PEER_NOT_ALLOWED") << false;
         QTest::newRow("helper knows nothing of it")
             << QString() << QString() << UpdateFailure::kInterrupted << false;
         QTest::newRow("installed, old process still running")
