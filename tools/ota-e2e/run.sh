@@ -262,8 +262,15 @@ for scenario in "${scenarios[@]}"; do
         after="$(installed_version)"
         say "installed before: $before, after: $after"
         [[ "$after" == "$version-$((n + 3))" || "$after" == "$version-$((n + 1))" ]] || failures=$((failures + 1))
-        tail -n 50 "$journal" | grep -q "systemd\[1\]: Started velquor" || wait_for "$journal" "Started velquor" 60 ||
-            { say "no player became ready"; failures=$((failures + 1)); }
+        # Either the player that handed the package over still plays (the install was undone) or the
+        # new build was started and became ready.
+        player_pid="$(cat "$work/state/velquor.pid")"
+        if kill -0 "$player_pid" 2>/dev/null && wait_for "$journal" "velquor\[$player_pid\]: \[OTA (Install|Report)\]" 5; then
+            say "the player (pid $player_pid) plays on"
+        elif ! since_mark "$journal" | grep -q "systemd\[1\]: Started velquor"; then
+            say "no player became ready"
+            failures=$((failures + 1))
+        fi
         ;;
     dialog)
         # The operator's road: the release is offered by the update check only; the settings panel is
@@ -271,7 +278,12 @@ for scenario in "${scenarios[@]}"; do
         command -v xdotool >/dev/null || die "the dialog scenario needs xdotool on this machine"
         [[ -n "$manager" ]] || start_manager
         start_simulator "$(deb "$((n + 4))")" --release-dialog-only
-        wait_for "$journal" "systemd\[1\]: Started velquor" 60 || die "no player"
+        for _ in $(seq 1 60); do
+            [[ -f "$work/state/velquor.pid" ]] && kill -0 "$(cat "$work/state/velquor.pid")" 2>/dev/null &&
+                grep -q "systemd\[1\]: Started velquor" "$journal" && break
+            sleep 1
+        done
+        kill -0 "$(cat "$work/state/velquor.pid")" 2>/dev/null || die "no player"
         sleep 8
         x() { DISPLAY=":$display" xdotool "$@"; }
         shot() { DISPLAY=":$display" import -window root "$work/logs/dialog-$1.png"; }
