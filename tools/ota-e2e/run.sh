@@ -297,8 +297,8 @@ for scenario in "${scenarios[@]}"; do
         sleep 2 && shot 2-panel
         x mousemove 460 273 click 1
         sleep 4 && shot 3-dialog
-        # The dialog's main button, the wider one on the right of its button row.
-        x mousemove 720 530 click 1
+        # The dialog's main button: the wider one, at the left end of its button row.
+        x mousemove 567 530 click 1
         sleep 2 && shot 4-progress
         wait_for "$journal" "velquor-updater.*build $((n + 4)) stayed up" 300 || { show; die "build $((n + 4)) not kept"; }
         show
