@@ -277,7 +277,9 @@ for scenario in "${scenarios[@]}"; do
         # opened with the Menu key and the fallback PIN, the check finds it, the dialog installs it.
         command -v xdotool >/dev/null || die "the dialog scenario needs xdotool on this machine"
         [[ -n "$manager" ]] || start_manager
-        start_simulator "$(deb "$((n + 4))")" --release-dialog-only
+        # Slow enough (about 20 s) for the dialog's progress to be seen.
+        start_simulator "$(deb "$((n + 4))")" --release-dialog-only \
+            --release-rate $(($(stat -c %s "$(deb "$((n + 4))")") / 20 + 1))
         for _ in $(seq 1 60); do
             [[ -f "$work/state/velquor.pid" ]] && kill -0 "$(cat "$work/state/velquor.pid")" 2>/dev/null &&
                 grep -q "systemd\[1\]: Started velquor" "$journal" && break
@@ -299,7 +301,7 @@ for scenario in "${scenarios[@]}"; do
         sleep 4 && shot 3-dialog
         # The dialog's main button: the wider one, at the left end of its button row.
         x mousemove 567 530 click 1
-        sleep 2 && shot 4-progress
+        sleep 6 && shot 4-progress
         wait_for "$journal" "velquor-updater.*build $((n + 4)) stayed up" 300 || { show; die "build $((n + 4)) not kept"; }
         show
         [[ "$(installed_version)" == "$version-$((n + 4))" ]] || { say "installed: $(installed_version)"; failures=$((failures + 1)); }
