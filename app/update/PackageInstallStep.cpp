@@ -190,10 +190,16 @@ void PackageInstallStep::beginDownload()
     settings.freeSpaceFloorBytes = m_settings.freeSpaceFloorBytes;
     settings.timeouts = m_settings.timeouts;
     settings.deadlineMs = m_settings.downloadDeadlineMs;
-    if (const qint64 held = QFileInfo(settings.path).size(); held > 0 && settings.rangeResume)
+    if (const qint64 held = QFileInfo(settings.path).size(); held > 0 && settings.rangeResume) {
         Log::write(kTag, QStringLiteral("Resuming the download of build %1 at byte %2")
                              .arg(request.versionCode)
                              .arg(held));
+        // What the spool holds was reported before the restart: the next report is for the next tenth.
+        if (settings.expectedSize && *settings.expectedSize > 0)
+            m_active->reportedTenth =
+                std::max(m_active->reportedTenth,
+                         int(std::min<qint64>(100, held * 100 / *settings.expectedSize) / 10));
+    }
     auto* download = new PackageDownload(m_clock, std::move(settings), this);
     m_download = download;
     connect(download, &PackageDownload::progressed, this, [this, download] { onProgress(download); });

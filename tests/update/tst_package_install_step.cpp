@@ -359,7 +359,11 @@ private slots:
     void resumesAfterARestart()
     {
         StepHarness h;
-        const qint64 held = 1536 * 1024;
+        h.bytes = packageBytes(12 * 1024 * 1024);
+        h.simulator.addFile(kFile, h.bytes);
+        // 50.8 % in the spool: its tenth was reported before the restart, and the next piece ends at
+        // 59.2 %, still in that tenth.
+        const qint64 held = 6396313;
         {
             QFile partial(h.spoolFile());
             QVERIFY(partial.open(QIODevice::WriteOnly));
@@ -367,13 +371,18 @@ private slots:
         }
         OtaJournal(h.spool.path()).setCurrent({7, 3, 58, sha256Of(h.bytes), QStringLiteral("downloading")});
         h.updates.handleOtaCommand(h.command(), h.api);
-        QTRY_COMPARE_WITH_TIMEOUT(h.installer.handed.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.installer.handed.size(), 1, 20000);
         QCOMPARE(h.installer.handed.constFirst().bytes, h.bytes);
         QCOMPARE(h.simulator.requestsTo(kFile).value(0).header("range"),
                  QByteArray("bytes=") + QByteArray::number(held) + '-' +
                      QByteArray::number(held + 1024 * 1024 - 1));
         QVERIFY(!h.stages().contains(QStringLiteral("acknowledged")));
         QVERIFY(h.log.anyContains(QStringLiteral("[OTA Silent] Resuming update command (op: 7, rel: 3)")));
+        QVERIFY(h.waitForStage(QStringLiteral("installing")));
+        for (const ordered_json& body : h.reports()) {
+            if (body.value("stage", std::string()) == "downloading")
+                QVERIFY2(body.value("progress_percent", 0) >= 60, body.dump().c_str());
+        }
     }
 
     // The build the helper put back reports what became of the update; a build the helper installed
