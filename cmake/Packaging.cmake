@@ -8,6 +8,8 @@
 # <prefix>/share/velquor/velquor-window.json    the window description
 # <prefix>/share/doc/velquor/                   README and the Cairo font licence
 # <prefix>/lib/systemd/user/velquor.service     the user service
+# <prefix>/lib/velquor/velquor-updater          the privileged install helper
+# <prefix>/lib/systemd/system/velquor-updater.* its socket and service
 # /etc/xdg/autostart/velquor.desktop            the autostart entry (VELQUOR_AUTOSTART_DIR)
 # Relative to the prefix, so the same rules serve /usr (the package) and /usr/local (cmake --install).
 set(VELQUOR_PRIVATE_LIBDIR lib/velquor)
@@ -27,11 +29,15 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/qml/Velquor/ DESTINATION ${VELQUOR_PRIVATE
 install(FILES ${CMAKE_SOURCE_DIR}/host/velquor-window.json DESTINATION share/velquor)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${VELQUOR_FONT_DIR}/OFL.txt DESTINATION share/doc/velquor)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/velquor.service DESTINATION lib/systemd/user)
+# The install helper runs as root beside the player's private library, out of everyone's PATH.
+install(TARGETS velquor-updater RUNTIME DESTINATION ${VELQUOR_PRIVATE_LIBDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/velquor-updater.socket
+              ${CMAKE_SOURCE_DIR}/packaging/velquor-updater.service DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/velquor-autostart.desktop DESTINATION ${VELQUOR_AUTOSTART_DIR}
         RENAME velquor.desktop)
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME velquor)
+set(CPACK_PACKAGE_NAME ${VELQUOR_SYSTEM_PACKAGE})
 set(CPACK_PACKAGE_VENDOR "Velquor")
 set(CPACK_PACKAGE_CONTACT "Velquor maintainers <maintainers@velquor.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

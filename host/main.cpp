@@ -4,6 +4,7 @@
 #include "DeploymentSettings.h"
 #include "adapters/BuildPackageInfo.h"
 #include "adapters/DecoderThreadLimit.h"
+#include "adapters/DpkgPackageTool.h"
 #include "adapters/JsonFilePreferenceStore.h"
 #include "adapters/LinuxConnectivityMonitor.h"
 #include "adapters/LinuxDeviceInfo.h"
@@ -16,6 +17,7 @@
 #include "adapters/SoundOutputCheck.h"
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
+#include "adapters/UpdaterClient.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "command/CommandLine.h"
 #include "command/NoDisplayGuard.h"
@@ -26,16 +28,26 @@
 #include "kiosk/TerminationSignals.h"
 #include "kiosk/UiStallHook.h"
 #include "media/video/MediaVideoPlayerFactory.h"
+#include "platform/ClockTimer.h"
 #include "shell/AppLauncher.h"
 #include "shell/GuardedApplication.h"
 #include "state/ProvisioningSources.h"
+#include "update/PackageInstallStep.h"
 
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// While a newly installed build may still be on probation, the install helper hears again that it is
+// ready: a helper that was restarted in the meantime has not heard it the first time.
+constexpr int kReadyRepeatMs = 60 * 1000;
+constexpr int kReadyRepeats = 10;
+static_assert(PackageInstallStep::kRestartExitCode == code(ExitStatus::Updated));
 
 QStringList argumentsOf(int argc, char* argv[])
 {
@@ -105,6 +117,12 @@ int main(int argc, char* argv[])
     WebEngineViewEngine webView;
     StorageDiskSpace diskSpace;
     QuickWindowControl window;
+    DpkgPackageTool packageTool;
+    UpdaterClient updater(qEnvironmentVariableIsSet("VELQUOR_UPDATER_SOCKET")
+                              ? qEnvironmentVariable("VELQUOR_UPDATER_SOCKET")
+                              : UpdaterClient::kDefaultSocket);
+    const qint64 build = QStringLiteral(VELQUOR_BUILD_NUMBER).toLongLong();
+    updater.announce(QStringLiteral("started"), build);
 
     PlatformServices platform;
     platform.audio = &audio;
@@ -120,11 +138,15 @@ int main(int argc, char* argv[])
     platform.diskSpace = &diskSpace;
     platform.window = &window;
     platform.clock = &clock;
+    platform.packageTool = &packageTool;
+    platform.updateInstaller = &updater;
 
     // The window's frame and style come from the description shipped with the executable; systemd
     // hears from the UI thread while it lives.
     KioskWindow kiosk(WindowDescription::find(QCoreApplication::applicationDirPath()), window, clock);
-    SystemdNotifier systemd(SystemdNotifier::takeFromEnvironment(), clock);
+    const SystemdNotifier::Settings notifySettings = SystemdNotifier::takeFromEnvironment();
+    const bool underServiceManager = !notifySettings.socket.isEmpty();
+    SystemdNotifier systemd(notifySettings, clock);
     UiStallHook::armFromEnvironment(clock, &app);
 
     // The launcher outlives the engine: QML views hold on to its screens until the engine is gone.
@@ -149,15 +171,32 @@ int main(int argc, char* argv[])
                          launcher.stop();
                          QCoreApplication::exit(code(ExitStatus::Stopped));
                      });
-    QObject::connect(&launcher, &AppLauncher::loaded, &app, [&engine, &kiosk, &systemd] {
+    ClockTimer readyRepeat(clock);
+    readyRepeat.setInterval(kReadyRepeatMs);
+    int readyRepeats = 0;
+    QObject::connect(&readyRepeat, &ClockTimer::timeout, &app, [&] {
+        updater.announce(QStringLiteral("ready"), build);
+        if (++readyRepeats >= kReadyRepeats)
+            readyRepeat.stop();
+    });
+    QObject::connect(&launcher, &AppLauncher::loaded, &app, [&] {
         if (auto* quickWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0)))
             kiosk.attach(quickWindow);
         systemd.notifyReady();
+        // The same readiness, for the install helper's probation of a new build.
+        updater.announce(QStringLiteral("ready"), build);
+        readyRepeat.start();
     });
     launcher.start(engine);
 
     const int status = QCoreApplication::exec();
     systemd.notifyStopping();
     Log::write(u"Main", QStringLiteral("Player stopped"));
+    if (status == code(ExitStatus::Updated) && !underServiceManager) {
+        // A new build was installed and no service manager starts it: this process becomes it.
+        Log::write(u"Main", QStringLiteral("Starting the installed build"));
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        ::execv(program.constData(), argv);
+    }
     return status;
 }

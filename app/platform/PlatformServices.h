@@ -11,8 +11,10 @@ class DeviceInfoSource;
 class DiskSpace;
 class NetworkInfo;
 class PackageInfo;
+class PackageTool;
 class PreferenceStore;
 class SecureStore;
+class UpdateInstaller;
 // The video views' players: the interface belongs to the media layer (media/video/VideoPlayerFactory.h).
 class VideoPlayerFactory;
 class WakeLock;
@@ -40,6 +42,10 @@ struct PlatformServices {
     // How the waits of repeated requests are spread. Hosts leave it unset and the application draws
     // from a generator seeded from the system; tests give an exact or a scripted one.
     std::optional<RetrySpread> retrySpread;
+    // Optional: a host that installs its own updates gives both (the package tool and the privileged
+    // install helper); without them the player says it cannot install.
+    PackageTool* packageTool = nullptr;
+    UpdateInstaller* updateInstaller = nullptr;
 
     [[nodiscard]] bool isComplete() const
     {

@@ -134,9 +134,13 @@ void AppUpdateService::recordInstalledBuild(ApiService& api)
             report.telemetry = {{"installed_version_name", running->versionName.toStdString()},
                                 {"installed_version_code", build}};
             reportOtaStage(api, std::move(report));
-            m_preferences.remove(PreferenceKeys::pendingOtaOperationId);
-            m_preferences.remove(PreferenceKeys::pendingOtaReleaseId);
-            m_preferences.remove(PreferenceKeys::pendingOtaTargetCode);
+            clearPendingOperation();
+        } else if (m_installStep && ((pendingTarget && *pendingTarget > build) || last > build)) {
+            // An update was handed over and this build is not it, or a newer build ran here before:
+            // the helper knows whether it failed or was rolled back.
+            m_installStep->settlePending(positive(pendingOperation).value_or(0),
+                                         positive(pendingRelease).value_or(0), pendingTarget.value_or(last),
+                                         api);
         }
         m_preferences.setValue(PreferenceKeys::lastInstalledBuildNumber, build);
     } catch (const std::exception&) {
@@ -150,7 +154,8 @@ UpdateCheck* AppUpdateService::checkForUpdate(ApiService& api, bool userStarted)
 {
     m_api = &api;
     auto* check = new UpdateCheck(this);
-    if (m_checking) {
+    // A check must not pull the state away from an update that downloads or installs.
+    if (m_checking || UpdateStatus::isBusy(m_state.status)) {
         check->finishLater(UpdateCheck::Outcome::AlreadyRunning, m_state.release);
         return check;
     }
@@ -267,6 +272,40 @@ void AppUpdateService::handleCommand(const OtaCommand& command, ApiService& api)
         return;
     }
 
+    // A silent install is forced: nobody stands at the display to confirm it.
+    const UpdateInstallRequest install =
+        UpdateInstallRequest::from(command, command.silentInstall || command.force);
+    const bool handled = (command.operationId > 0 && m_handledOperations.contains(command.operationId)) ||
+                         m_handledTargets.contains(command.versionCode);
+    const UpdateInstallStep::Admission admission =
+        handled ? UpdateInstallStep::Admission::Ignore
+                : (m_installStep ? m_installStep->admit(install) : UpdateInstallStep::Admission::Start);
+    if (admission == UpdateInstallStep::Admission::Ignore) {
+        if (!m_ignoredOperations.contains(command.operationId)) {
+            m_ignoredOperations.insert(command.operationId);
+            Log::write(kSilentTag, QStringLiteral("Operation %1 (v%2+%3) is under way, finished or waits for "
+                                                  "an install; not started again.")
+                                       .arg(command.operationId)
+                                       .arg(command.versionName)
+                                       .arg(command.versionCode));
+        }
+        return;
+    }
+    m_ignoredOperations.remove(command.operationId);
+    if (command.operationId > 0)
+        m_handledOperations.insert(command.operationId);
+    m_handledTargets.insert(command.versionCode);
+    QPointer<ApiService> link(&api);
+    if (admission == UpdateInstallStep::Admission::Resume) {
+        Log::write(kSilentTag, QStringLiteral("Resuming update command (op: %1, rel: %2) -> v%3+%4")
+                                   .arg(command.operationId)
+                                   .arg(command.releaseId)
+                                   .arg(command.versionName)
+                                   .arg(command.versionCode));
+        startUpdateInstall(install, &api);
+        return;
+    }
+
     Log::write(kSilentTag, QStringLiteral("Received valid update command (op: %1, rel: %2) -> v%3+%4")
                                .arg(command.operationId)
                                .arg(command.releaseId)
@@ -278,24 +317,53 @@ void AppUpdateService::handleCommand(const OtaCommand& command, ApiService& api)
     report.releaseId = command.releaseId;
     report.progressPercent = 0;
     report.newVersion = command.versionName;
-    // A silent install is forced: nobody stands at the display to confirm it.
-    const UpdateInstallRequest install =
-        UpdateInstallRequest::from(command, command.silentInstall || command.force);
-    QPointer<ApiService> link(&api);
     reportOtaStage(api, std::move(report),
                    [this, install, link] { startUpdateInstall(install, link.data()); });
 }
 
 void AppUpdateService::startUpdateInstall(const UpdateInstallRequest& request, ApiService* api)
 {
-    Q_UNUSED(request)
-    if (!api && !m_api) {
+    ApiService* link = api ? api : m_api;
+    if (!link) {
         setState(m_state.next(UpdateStatus::Error, std::nullopt, kNoServerMessage));
         return;
     }
-    // The install step of this host: a desktop build is installed by its package manager, not by the
-    // player, so nothing is downloaded and nothing more is reported.
-    setState(m_state.next(UpdateStatus::Error, std::nullopt, kInstallUnsupportedMessage));
+    if (!m_installStep) {
+        // Nothing here installs builds: nothing is downloaded and nothing more is reported.
+        setState(m_state.next(UpdateStatus::Error, std::nullopt, kInstallUnsupportedMessage));
+        return;
+    }
+    m_installStep->start(request, *link);
+}
+
+bool AppUpdateService::canInstall() const
+{
+    return m_installStep && !m_installStep->unavailableReason();
+}
+
+void AppUpdateService::reportInstallFailure(const QString& message)
+{
+    setState(m_state.next(UpdateStatus::Error, std::nullopt, message));
+}
+
+void AppUpdateService::storePendingOperation(qint64 operationId, qint64 releaseId, qint64 targetCode)
+{
+    if (operationId > 0)
+        m_preferences.setValue(PreferenceKeys::pendingOtaOperationId, operationId);
+    else
+        m_preferences.remove(PreferenceKeys::pendingOtaOperationId);
+    if (releaseId > 0)
+        m_preferences.setValue(PreferenceKeys::pendingOtaReleaseId, releaseId);
+    else
+        m_preferences.remove(PreferenceKeys::pendingOtaReleaseId);
+    m_preferences.setValue(PreferenceKeys::pendingOtaTargetCode, targetCode);
+}
+
+void AppUpdateService::clearPendingOperation()
+{
+    m_preferences.remove(PreferenceKeys::pendingOtaOperationId);
+    m_preferences.remove(PreferenceKeys::pendingOtaReleaseId);
+    m_preferences.remove(PreferenceKeys::pendingOtaTargetCode);
 }
 
 void AppUpdateService::reportInstallProgress(UpdateStatus::Value status, int percent)

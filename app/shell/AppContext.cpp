@@ -11,6 +11,7 @@
 #include "media/web/WebEngineAvailability.h"
 #include "media/web/WebProfile.h"
 #include "platform/DiskSpace.h"
+#include "platform/PackageInfo.h"
 #include "server/ApiService.h"
 #include "server/AppUpdateService.h"
 #include "shell/ErrorContainment.h"
@@ -21,6 +22,7 @@
 #include "state/SettingChangeLog.h"
 #include "state/SettingsPinStore.h"
 #include "state/VideoFitSetting.h"
+#include "update/PackageInstallStep.h"
 
 AppContext::AppContext(const PlatformServices& platform)
     : m_platform(platform)
@@ -74,6 +76,7 @@ AppContext::AppContext(const PlatformServices& platform)
                                                     VideoPreload::kSettleDelayMs);
     m_updates = std::make_unique<AppUpdateService>(*platform.packageInfo, *platform.preferences, *m_identity,
                                                    *platform.clock);
+    createInstallStep();
     m_webEngine = std::make_unique<WebEngineAvailability>(*platform.webView);
     setWebLoadSettings({.embedEndpoint = DeploymentSettings::youTubeEmbedEndpoint(),
                         .hosts = {.videoHost = DeploymentSettings::youTubeHost(),
@@ -93,6 +96,39 @@ void AppContext::setWebLoadSettings(const WebLoadPlan::Settings& settings)
         below(locations.applicationSupport, QStringLiteral("web-profile")),
         below(locations.temporary, QStringLiteral("web-cache")), settings.embedEndpoint,
         YouTubeEmbed::refererFor(settings.embedEndpoint));
+}
+
+void AppContext::createInstallStep()
+{
+    if (!m_platform.packageTool || !m_platform.updateInstaller || !m_platform.window)
+        return;
+    const std::optional<PackageInfo::Facts> facts = m_platform.packageInfo->read();
+    if (!facts || facts->systemPackageName.isEmpty())
+        return;
+    PackageInstallStep::Settings settings;
+    // The spool lives in the cache, so the cache's volume, floor and limit are the ones that apply.
+    settings.spoolFolder = [this] {
+        m_mediaCache->ensureReady();
+        const QString directory = m_mediaCache->directory();
+        return directory.isEmpty() ? QString() : directory + QStringLiteral("/update-spool");
+    };
+    settings.deviceToken = [this] { return m_tokens->cachedToken(); };
+    settings.userAgent = [this] { return QStringLiteral("Velquor/") + m_identity->appVersionText(); };
+    settings.freeBytes = [this]() -> std::optional<qint64> {
+        const std::optional<double> megabytes =
+            m_platform.diskSpace ? m_platform.diskSpace->freeMegabytes() : std::nullopt;
+        if (!megabytes || *megabytes < 0)
+            return std::nullopt;
+        return qint64(*megabytes * 1024.0 * 1024.0);
+    };
+    settings.maxBytes = DeploymentSettings::mediaDownloadLimitBytes();
+    settings.freeSpaceFloorBytes = DeploymentSettings::mediaFreeSpaceFloorBytes();
+    settings.packageName = facts->systemPackageName;
+    settings.runningVersion = facts->systemVersion();
+    m_installStep =
+        std::make_unique<PackageInstallStep>(*m_updates, *m_platform.packageTool, *m_platform.updateInstaller,
+                                             *m_platform.window, *m_platform.clock, std::move(settings));
+    m_updates->setInstallStep(m_installStep.get());
 }
 
 AppContext::~AppContext() = default;

@@ -16,6 +16,7 @@ class DownloadProgressLog;
 class ErrorContainment;
 class ImageServices;
 class MediaCache;
+class PackageInstallStep;
 class PinAttemptLimit;
 class SettingChangeLog;
 class SettingsPinStore;
@@ -67,6 +68,8 @@ public:
 
     // The player's own updates: checks, silent commands and their reports.
     [[nodiscard]] AppUpdateService& updates() const { return *m_updates; }
+    // Its install step, when the host can install (null otherwise).
+    [[nodiscard]] PackageInstallStep* installStep() const { return m_installStep.get(); }
 
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }
@@ -76,6 +79,8 @@ public:
     void setErrorContainment(std::unique_ptr<ErrorContainment> errors);
 
 private:
+    void createInstallStep();
+
     PlatformServices m_platform;
     QRandomGenerator m_random;
     RetrySpread m_retrySpread;
@@ -99,5 +104,6 @@ private:
     std::unique_ptr<ApiService> m_api;
     // Declared after the server link so that it goes first, with the requests it may still have running.
     std::unique_ptr<AppUpdateService> m_updates;
+    std::unique_ptr<PackageInstallStep> m_installStep;
     std::unique_ptr<ErrorContainment> m_errors;
 };

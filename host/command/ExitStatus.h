@@ -11,6 +11,8 @@ enum class ExitStatus : int {
     Usage = 2,
     // No display to open: no X server or Wayland compositor answered.
     NoDisplay = 3,
+    // A new build was installed: the service manager starts it (without one the player becomes it).
+    Updated = 75,
 };
 
 struct ExitStatusRow {
@@ -24,6 +26,7 @@ inline constexpr ExitStatusRow kExitStatuses[] = {
     {ExitStatus::Failure, "start-up failed: the user interface could not be created"},
     {ExitStatus::Usage, "wrong command line: unknown option, missing or refused value"},
     {ExitStatus::NoDisplay, "no display to open (no X server or Wayland compositor answered)"},
+    {ExitStatus::Updated, "a new build was installed; the service manager starts it"},
 };
 
 [[nodiscard]] constexpr int code(ExitStatus status)

@@ -470,6 +470,38 @@ private slots:
         }
     }
 
+    // A server repeats the same command in every heartbeat answer until the display reports: it is
+    // acknowledged and started once, also under another operation id for the same build.
+    void repeatedCommandIsHandledOnce()
+    {
+        UpdateHarness h;
+        h.simulator.setOtaUpdate(otaCommand(60));
+        DeviceSyncService sync(
+            {h.api, h.platform.packageInfo, h.identity, h.platform.connectivity, &h.platform.diskSpace,
+             h.platform.clock},
+            [](const ordered_json&) {}, [] {});
+        sync.setOtaCommandHandler(&h.updates);
+        for (int heartbeat = 0; heartbeat < 12; ++heartbeat) {
+            sync.runHeartbeat();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return h.simulator.requestCount(ManagementSimulator::kHeartbeatPath) > heartbeat; },
+                5000));
+            QVERIFY(h.settle());
+        }
+        ordered_json sameBuild = otaCommand(60);
+        sameBuild["operation_id"] = 8;
+        h.updates.handleOtaCommand(sameBuild, h.api);
+        QVERIFY(h.settle());
+        QCOMPARE(h.simulator.requestCount(kProgress), 1);
+        QCOMPARE(h.reports().value(0).value("stage", ""), "acknowledged");
+        // A newer build is a new operation.
+        ordered_json newer = otaCommand(61);
+        newer["operation_id"] = 9;
+        h.updates.handleOtaCommand(newer, h.api);
+        QVERIFY(h.waitForReports(2));
+        QCOMPARE(h.reports().value(1).value("stage", ""), "acknowledged");
+    }
+
     void commandThatIsNotAnObjectIsIgnored()
     {
         UpdateHarness h;

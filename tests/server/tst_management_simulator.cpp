@@ -1,5 +1,6 @@
 #include "ClosedPort.h"
 #include "ManagementSimulator.h"
+#include "ReleaseOffer.h"
 #include "SampleContent.h"
 
 #include <QDir>
@@ -233,6 +234,47 @@ private slots:
         QVERIFY(received.startsWith("HTTP/1.1 200 OK\r\n"));
         QCOMPARE(simulator.releasePiece(), 0); // the answer is complete
         QCOMPARE(simulator.waitingConnectionCount(), 0);
+    }
+
+    // A release offered as a company's server would: the check and the heartbeats name it, the file is
+    // served with ranges, and the command goes once the display reports how the operation ended.
+    void offersAReleaseUntilItIsReported()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        QNetworkAccessManager network;
+        ReleaseOffer::Release release;
+        release.bytes = QByteArray(5000, 'r');
+        release.fileName = QStringLiteral("velquor_1.0.0-6_amd64.deb");
+        release.versionName = QStringLiteral("1.0.0");
+        release.versionCode = 6;
+        release.operationId = 1006;
+        ReleaseOffer offer(simulator, release);
+        const QUrl heartbeat = simulator.url(ManagementSimulator::kHeartbeatPath);
+        const QList<QPair<QByteArray, QByteArray>> auth = {
+            {"Authorization", "Bearer " + simulator.issuedToken().toUtf8()},
+            {"Content-Type", "application/json"}};
+        const auto command = [&] {
+            const Answer answer = fetch(network, heartbeat, "POST", "{}", auth);
+            return nlohmann::ordered_json::parse(answer.body.toStdString(), nullptr, false)["data"].value(
+                "ota_update", nlohmann::ordered_json());
+        };
+        const nlohmann::ordered_json sent = command();
+        QCOMPARE(sent.value("version_code", 0), 6);
+        QCOMPARE(sent.value("file_size_bytes", 0), 5000);
+        QCOMPARE(sent.value("sha256", std::string()).size(), size_t(64));
+        const Answer piece =
+            fetch(network, simulator.url(offer.downloadPath()), "GET", {}, {{"Range", "bytes=1000-1999"}});
+        QCOMPARE(piece.status, 206);
+        QCOMPARE(piece.body.size(), 1000);
+        // Progress does not end it; "failed" or "completed" of this operation does.
+        fetch(network, simulator.url(ManagementSimulator::kOtaProgressPath), "POST",
+              R"({"stage":"downloading","operation_id":1006})", auth);
+        QVERIFY(command().is_object());
+        fetch(network, simulator.url(ManagementSimulator::kOtaProgressPath), "POST",
+              R"({"stage":"completed","operation_id":1006})", auth);
+        QVERIFY(offer.isWithdrawn());
+        QVERIFY(command().is_null());
     }
 
     void closedPortRefusesAndCannotBeTaken()

@@ -116,6 +116,10 @@ public:
 
     // Content type by file name.
     [[nodiscard]] static QByteArray contentTypeFor(const QString& path);
+    // The file answer for a request: whole, or the range it asks for (206), or 416 past the end; always
+    // whole when range requests are off.
+    [[nodiscard]] SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
+                                               const QByteArray& contentType) const;
 
 signals:
     void requestReceived(const RecordedRequest& request);
@@ -134,8 +138,6 @@ private:
     [[nodiscard]] std::optional<SimulatedResponse> fileAnswer(const RecordedRequest& request) const;
     [[nodiscard]] SimulatedResponse pair(const RecordedRequest& request) const;
     [[nodiscard]] bool authorised(const RecordedRequest& request) const;
-    [[nodiscard]] SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
-                                               const QByteArray& contentType) const;
     [[nodiscard]] static QString routeKey(const QByteArray& method, const QString& path);
 
     QTcpServer* m_server;

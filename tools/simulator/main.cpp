@@ -1,11 +1,13 @@
 // velquor-simulator: the management server on loopback, for demos and manual testing.
 #include "ManagementSimulator.h"
+#include "ReleaseOffer.h"
 #include "SampleContent.h"
 
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -56,8 +58,25 @@ int main(int argc, char* argv[])
     const QCommandLineOption noRangesOption(
         QStringLiteral("no-ranges"),
         QStringLiteral("Send media files whole, ignoring byte ranges (a server that cannot seek)."));
+    const QCommandLineOption releaseOption(
+        QStringLiteral("release"),
+        QStringLiteral("Offer this Debian package of the player as a newer release (check-update, and the "
+                       "silent \"ota_update\" command in every heartbeat answer until it is reported)."),
+        QStringLiteral("deb"));
+    const QCommandLineOption dialogOnlyOption(
+        QStringLiteral("release-dialog-only"),
+        QStringLiteral("Offer the release through the update check only, with no silent command."));
+    const QCommandLineOption forceOption(QStringLiteral("release-forced"),
+                                         QStringLiteral("Mark the release as a forced update."));
+    const QCommandLineOption rateOption(QStringLiteral("release-rate"),
+                                        QStringLiteral("Serve the package at this many bytes a second."),
+                                        QStringLiteral("bytes"), QStringLiteral("0"));
+    const QCommandLineOption operationOption(QStringLiteral("release-operation"),
+                                             QStringLiteral("The silent command's operation id."),
+                                             QStringLiteral("id"));
     parser.addOptions({portOption, mediaOption, codeOption, rejectionOption, quietOption, configurationOption,
-                       answerLogOption, noRangesOption});
+                       answerLogOption, noRangesOption, releaseOption, dialogOnlyOption, forceOption, rateOption,
+                       operationOption});
     parser.process(app);
 
     bool portOk = false;
@@ -87,6 +106,36 @@ int main(int argc, char* argv[])
             return 2;
         }
         simulator.setConfiguration(configuration, simulator.revision());
+    }
+    std::unique_ptr<ReleaseOffer> release;
+    if (parser.isSet(releaseOption)) {
+        QString error;
+        std::optional<ReleaseOffer::Release> offered =
+            ReleaseOffer::fromPackage(parser.value(releaseOption), error);
+        if (!offered) {
+            say(error);
+            return 2;
+        }
+        offered->silent = !parser.isSet(dialogOnlyOption);
+        offered->force = parser.isSet(forceOption);
+        offered->bytesPerSecond = parser.value(rateOption).toInt();
+        if (parser.isSet(operationOption))
+            offered->operationId = parser.value(operationOption).toLongLong();
+        release = std::make_unique<ReleaseOffer>(simulator, std::move(*offered));
+        QObject::connect(release.get(), &ReleaseOffer::reportReceived, &app,
+                         [](const nlohmann::ordered_json& body) {
+                             say(QStringLiteral("OTA report: ") + QString::fromStdString(body.dump()));
+                         });
+        const nlohmann::ordered_json command = release->command();
+        say(QStringLiteral("Offering release v%1+%2 (%3, %4 bytes, sha256 %5)%6")
+                .arg(QString::fromStdString(command.value("version_name", std::string())))
+                .arg(command.value("version_code", qint64(0)))
+                .arg(release->downloadPath())
+                .arg(command.value("file_size_bytes", qint64(0)))
+                .arg(QString::fromStdString(command.value("sha256", std::string())))
+                .arg(parser.isSet(dialogOnlyOption) ? QString()
+                                                    : QStringLiteral(", silent operation %1")
+                                                          .arg(command.value("operation_id", qint64(0)))));
     }
     if (!simulator.start(static_cast<quint16>(port))) {
         say(QStringLiteral("Could not listen on 127.0.0.1:%1").arg(port));
