@@ -149,6 +149,50 @@ private slots:
         QVERIFY(!pointerBlank());
     }
 
+    // After a restart the pointer sits where the last session left it, over the screen, and nobody
+    // touches the display again: it hides all the same.
+    void pointerLeftOverTheWindowAtStartHides_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("framed") << QByteArray(
+            R"({"style":"framed","frame":{"x":0,"y":0,"width":400,"height":300}})");
+        QTest::newRow("full screen") << QByteArray("{}");
+    }
+    void pointerLeftOverTheWindowAtStartHides()
+    {
+        QFETCH(QByteArray, json);
+        ManualClock clock;
+        QuickWindowControl control;
+        KioskWindow kiosk(WindowDescription::fromJson(json), control, clock);
+        QCursor::setPos(200, 150);
+        QWindow window;
+        window.show();
+        kiosk.attach(&window);
+        clock.advanceBy(2999);
+        QVERIFY(!pointerBlank());
+        clock.advanceBy(1);
+        QVERIFY(pointerBlank());
+    }
+
+    // Over the desktop the pointer must show: hiding the window gives it back, and it stays.
+    void hidingTheWindowShowsThePointer()
+    {
+        ManualClock clock;
+        QuickWindowControl control;
+        KioskWindow kiosk(described(R"({"style":"framed"})"), control, clock);
+        QWindow window;
+        window.show();
+        kiosk.attach(&window);
+        moveMouse(window);
+        clock.advanceBy(3000);
+        QVERIFY(pointerBlank());
+        window.hide();
+        QVERIFY(!pointerBlank());
+        QVERIFY(!kiosk.pointerHider()->isHidden());
+        clock.advanceBy(60000);
+        QVERIFY(!pointerBlank());
+    }
+
     void pointerTimeOfZeroNeverHides()
     {
         ManualClock clock;

@@ -17,8 +17,8 @@ Q_DECLARE_METATYPE(VideoFitMode::Value)
 Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
 
 namespace {
-// A frame of one colour, given as limited-range BT.601 YCbCr for the planar formats and as the
-// matching RGB for the packed one.
+// A frame of one colour, given as limited-range YCbCr for the planar formats and as the matching RGB
+// for the packed one.
 QVideoFrame solidFrame(QVideoFrameFormat::PixelFormat format, QSize size, int y, int cb, int cr, QRgb rgb)
 {
     QVideoFrame frame(QVideoFrameFormat(size, format));
@@ -59,6 +59,7 @@ QVideoFrame solidFrame(QVideoFrameFormat::PixelFormat format, QSize size, int y,
     return frame;
 }
 
+// Red as standard definition writes it (the colours of every untagged picture below 720 lines).
 QVideoFrame redFrame(QVideoFrameFormat::PixelFormat format, QSize size = {64, 32})
 {
     return solidFrame(format, size, 81, 90, 240, qRgb(255, 0, 0));
@@ -149,6 +150,32 @@ private slots:
         QVERIFY(near(shot.pixel(2, 2), qRgb(255, 0, 0)));
     }
 
+    // Streams that do not name their colours: up to 719 lines they are taken as standard definition,
+    // from 720 lines on as high definition, each red as that standard writes it.
+    void untaggedColoursFollowThePictureHeight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("cb");
+        QTest::addColumn<int>("cr");
+        QTest::newRow("64x32: standard definition") << QSize(64, 32) << 81 << 90 << 240;
+        QTest::newRow("1280x718: standard definition") << QSize(1280, 718) << 81 << 90 << 240;
+        QTest::newRow("1280x720: high definition") << QSize(1280, 720) << 63 << 102 << 240;
+        QTest::newRow("1920x1080: high definition") << QSize(1920, 1080) << 63 << 102 << 240;
+    }
+    void untaggedColoursFollowThePictureHeight()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, y);
+        QFETCH(int, cb);
+        QFETCH(int, cr);
+        const QImage image =
+            VideoFrameImage::convert(solidFrame(QVideoFrameFormat::Format_YUV420P, size, y, cb, cr, 0));
+        QCOMPARE(image.size(), size);
+        const QRgb middle = image.pixel(size.width() / 2, size.height() / 2);
+        QVERIFY2(near(middle, qRgb(255, 0, 0)), qPrintable(QColor(middle).name()));
+    }
+
     void containLeavesBarsAndCoverFills()
     {
         // A 2:1 picture in the square item: contain leaves a quarter above and below, cover none.
@@ -162,6 +189,25 @@ private slots:
         QTRY_VERIFY(near(m_window->grabWindow().pixel(100, 20), qRgb(255, 0, 0)));
         // A new placement draws the same picture: nothing is converted again.
         QCOMPARE(m_output->convertedCount(), 1);
+    }
+
+    // A stream whose picture changes shape (adaptive streaming switches renditions) is placed anew.
+    void pictureOfANewShapeIsPlacedAgain()
+    {
+        m_output->setFit(VideoFitMode::Contain);
+        m_output->videoSink()->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P, {64, 32}));
+        QTRY_VERIFY(m_output->convertedCount() == 1);
+        QImage shot = m_window->grabWindow();
+        QVERIFY(near(shot.pixel(100, 20), qRgb(0, 0, 0)));
+        QVERIFY(near(shot.pixel(20, 100), qRgb(255, 0, 0)));
+
+        // Now tall: bars at the sides instead of above and below.
+        m_output->videoSink()->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P, {32, 64}));
+        QTRY_VERIFY(m_output->convertedCount() == 2);
+        shot = m_window->grabWindow();
+        QVERIFY2(near(shot.pixel(20, 100), qRgb(0, 0, 0)), qPrintable(QColor(shot.pixel(20, 100)).name()));
+        QVERIFY2(near(shot.pixel(100, 20), qRgb(255, 0, 0)), qPrintable(QColor(shot.pixel(100, 20)).name()));
+        QVERIFY(near(shot.pixel(100, 100), qRgb(255, 0, 0)));
     }
 
     void onlyThePictureDrawnIsConverted()
