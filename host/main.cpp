@@ -35,6 +35,7 @@
 #include "update/PackageInstallStep.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <cstdio>
@@ -96,6 +97,10 @@ int main(int argc, char* argv[])
     GuardedApplication app(toolkit.count, toolkit.pointers.data());
     NoDisplayGuard::release();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(VELQUOR_VERSION_NAME));
+    // The window list and the task switcher show the icon the package installs, the built-in logo
+    // where no icon theme has it (a build run from its tree).
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("velquor"), QIcon(QStringLiteral(":/velquor/images/quvex_logo.png"))));
     // Before the first window: without a GPU the scene graph draws in software (changed regions only).
     SceneGraphChoice::apply();
     // Before GStreamer is set up (the decoder limit does it): a machine without sound plays silent.

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the player and starts it against the bundled management-server simulator, in an isolated demo
 # profile (build/demo-profile): a real installation's preferences, credentials and media cache are never
-# touched. The profile is kept between runs, so a paired demo display stays paired.
+# touched. The profile is kept between runs, so a paired demo display stays paired. It builds only what the
+# demo runs: the player, its library and the simulator (scripts/test.sh builds the rest).
+# Without a display of yours it starts a private Xvfb: VELQUOR_DEMO_DISPLAY=N picks its number (default: the
+# first free one).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 port="${VELQUOR_SIM_PORT:-8787}"
 
-BUILD_DIR="$build" "$root/scripts/build.sh"
+BUILD_DIR="$build" "$root/scripts/build.sh" velquor velquor-simulator
 
 profile="$build/demo-profile"
 mkdir -p "$profile"/{config,data,cache,state} "$build/demo-media"
@@ -54,10 +57,15 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$profile/no-session-bus"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     # A private Xvfb of our own, so its number can be told.
     displayfile="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$displayfile" &
+    if [[ -n "${VELQUOR_DEMO_DISPLAY:-}" ]]; then
+        Xvfb ":${VELQUOR_DEMO_DISPLAY#:}" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$displayfile" &
+    else
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$displayfile" &
+    fi
     xvfb=$!
     trap 'kill "$simulator" "$xvfb" 2>/dev/null || true; rm -f "$displayfile"' EXIT
     for _ in $(seq 1 100); do [[ -s "$displayfile" ]] && break; sleep 0.05; done
+    [[ -s "$displayfile" ]] || { echo "[run] Xvfb did not start (display ${VELQUOR_DEMO_DISPLAY:-any} taken?)" >&2; exit 1; }
     export DISPLAY=":$(tr -d '\n' < "$displayfile")" QT_QPA_PLATFORM=xcb
     echo "[run] no display of yours: the player runs on a private Xvfb, DISPLAY=$DISPLAY (1920x1080)"
     echo "[run] look at it: import -display $DISPLAY -window root shot.png (or x11vnc -display $DISPLAY)"

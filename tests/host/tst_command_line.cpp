@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -163,6 +164,52 @@ private slots:
                 QStringLiteral("\n| %1 | %2 |\n").arg(code(row.status)).arg(QString::fromLatin1(row.meaning));
             QVERIFY2(text.contains(entry), qPrintable(entry));
         }
+    }
+
+    // The README's tables of data locations and deployment settings are in the manual too: every name
+    // in backticks in the column, in the manual's section, written as the manual writes it there.
+    void theManualHoldsTheReadmesTables_data()
+    {
+        QTest::addColumn<QString>("readmeHeading");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("manualSection");
+        QTest::addColumn<QString>("manualForm");
+        QTest::newRow("every data location is in FILES")
+            << u"## Where the player keeps its data"_s << 1 << u"FILES"_s << u"*%1"_s;
+        QTest::newRow("every deployment setting is in DEPLOYMENT SETTINGS")
+            << u"## Deployment settings"_s << 0 << u"DEPLOYMENT SETTINGS"_s << u"**%1**"_s;
+    }
+
+    void theManualHoldsTheReadmesTables()
+    {
+        QFETCH(QString, readmeHeading);
+        QFETCH(int, column);
+        QFETCH(QString, manualSection);
+        QFETCH(QString, manualForm);
+        QFile readmeFile(QStringLiteral(VELQUOR_README));
+        QFile manualFile(QStringLiteral(VELQUOR_MANUAL));
+        QVERIFY(readmeFile.open(QIODevice::ReadOnly) && manualFile.open(QIODevice::ReadOnly));
+        const QString readme = QString::fromUtf8(readmeFile.readAll());
+        const QString manual = QString::fromUtf8(manualFile.readAll());
+        const QString table = readme.section(readmeHeading + u'\n', 1).section(u"\n## "_s, 0, 0);
+        const QString section = manual.section(u"\n# "_s + manualSection + u'\n', 1).section(u"\n# "_s, 0, 0);
+        QVERIFY2(!table.isEmpty(), qPrintable(readmeHeading));
+        QVERIFY2(!section.isEmpty(), qPrintable(manualSection));
+
+        static const QRegularExpression quoted(u"`([^`]+)`"_s);
+        int names = 0;
+        for (const QString& line : table.split(u'\n')) {
+            const QStringList cells = line.split(u'|');
+            // "| a | b |" splits into an empty text, the cells and another empty text.
+            if (!line.startsWith(u"| "_s) || cells.size() < column + 3)
+                continue;
+            for (const QRegularExpressionMatch& match : quoted.globalMatch(cells.at(column + 1))) {
+                const QString name = match.captured(1);
+                QVERIFY2(section.contains(manualForm.arg(name)), qPrintable(manualForm.arg(name)));
+                ++names;
+            }
+        }
+        QVERIFY(names > 2);
     }
 
     void noDisplayIsOneLine()
