@@ -46,12 +46,15 @@ class TestDebsigReleaseSignature : public QObject {
         return result.exitCode == 0;
     }
 
-    // A new key whose primary key signs; its fingerprint.
-    QString makeKey(const QString& name, const QString& usage = QStringLiteral("sign"))
+    // A new key whose primary key signs (or does what `usage` says); its fingerprint. `options` go
+    // to gpg before the command.
+    QString makeKey(const QString& name, const QString& usage = QStringLiteral("sign"),
+                    const QString& expiry = QStringLiteral("never"), const QStringList& options = {})
     {
-        if (!ran(QStringLiteral("gpg"), {QStringLiteral("--batch"), QStringLiteral("--passphrase"), QString(),
-                                         QStringLiteral("--quick-gen-key"), name, QStringLiteral("ed25519"),
-                                         usage, QStringLiteral("never")}))
+        const QStringList arguments =
+            QStringList{QStringLiteral("--batch"), QStringLiteral("--passphrase"), QString()} + options +
+            QStringList{QStringLiteral("--quick-gen-key"), name, QStringLiteral("ed25519"), usage, expiry};
+        if (!ran(QStringLiteral("gpg"), arguments))
             return {};
         const Ran listed =
             run(QStringLiteral("gpg"),
@@ -232,6 +235,8 @@ private slots:
         QTest::addColumn<QByteArray>("says");
         QTest::newRow("the primary key only certifies")
             << QStringLiteral("cert") << QByteArray("cannot sign");
+        QTest::newRow("an expired key") << QStringLiteral("expired") << QByteArray("has expired");
+        QTest::newRow("a revoked key") << QStringLiteral("revoked") << QByteArray("is revoked");
         QTest::newRow("two keys in the file") << QStringLiteral("two") << QByteArray("holds 2 keys");
         QTest::newRow("no key in the file") << QStringLiteral("none") << QByteArray("no OpenPGP public key");
     }
@@ -249,6 +254,27 @@ private slots:
                          QStringLiteral("--quick-add-key"), primary, QStringLiteral("ed25519"),
                          QStringLiteral("sign"), QStringLiteral("never")}));
             QVERIFY(exportKey(primary, file));
+        } else if (kind == u"expired") {
+            // Made in 2020, for a day.
+            const QString expired =
+                makeKey(QStringLiteral("Expired <expired@velquor.example>"), QStringLiteral("sign"),
+                        QStringLiteral("1d"),
+                        {QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000")});
+            QVERIFY(!expired.isEmpty());
+            QVERIFY(exportKey(expired, file));
+        } else if (kind == u"revoked") {
+            const QString revoked = makeKey(QStringLiteral("Revoked <revoked@velquor.example>"));
+            QVERIFY(!revoked.isEmpty());
+            // gpg's own revocation certificate, armed (its first line is commented out with ":").
+            QFile certificate(path(QStringLiteral("gnupg/openpgp-revocs.d/%1.rev").arg(revoked)));
+            QVERIFY(certificate.open(QIODevice::ReadOnly));
+            QFile armed(path(QStringLiteral("revocation.asc")));
+            QVERIFY(armed.open(QIODevice::WriteOnly));
+            armed.write(certificate.readAll().replace(":-----BEGIN", "-----BEGIN"));
+            armed.close();
+            QVERIFY(ran(QStringLiteral("gpg"),
+                        {QStringLiteral("--batch"), QStringLiteral("--import"), armed.fileName()}));
+            QVERIFY(exportKey(revoked, file));
         } else {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
