@@ -387,8 +387,6 @@ for scenario in "${scenarios[@]}"; do
         install_from_dialog refused
         wait_for "$work/logs/simulator-$scenario.log" '"stage":"failed".*SIGNATURE_UNTRUSTED' 120 ||
             { show; die "build $((n + 6)), signed by another key, was not refused"; }
-        sleep 3
-        DISPLAY=":$display" import -window root "$work/logs/dialog-refused-5-error.png"
         # The dialog, then the settings panel under it.
         DISPLAY=":$display" xdotool key Escape sleep 1 key Escape
         show
