@@ -231,7 +231,9 @@ start_simulator() {
     die "the simulator did not start"
 }
 
+# One manager for the whole run: a second one would start a second player and helper.
 start_manager() {
+    [[ -n "$manager" ]] && return
     "$src/tools/ota-e2e/fake-service-manager.py" --root "$root" --journal "$journal" --state "$work/state" \
         --display ":$display" --ready-timeout 60 --stable 20 &
     manager=$!
