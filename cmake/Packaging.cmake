@@ -64,6 +64,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/velquor-updater.socket
               ${CMAKE_SOURCE_DIR}/packaging/velquor-updater.service DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/velquor-autostart.desktop DESTINATION ${VELQUOR_AUTOSTART_DIR}
         RENAME velquor.desktop)
+# The release key's debsig-verify policy and keyring (cmake/UpdateSigningKey.cmake):
+# /etc/debsig/policies/<FPR>/velquor.pol and /usr/share/debsig/keyrings/<FPR>/velquor.pgp, where
+# debsig-verify looks whatever the prefix. Without a key there are none: the helper refuses every update.
+if(VELQUOR_UPDATE_SIGNING_FINGERPRINT)
+    install(FILES ${VELQUOR_DEBSIG_DIR}/policies/${VELQUOR_UPDATE_SIGNING_FINGERPRINT}/${VELQUOR_SYSTEM_PACKAGE}.pol
+            DESTINATION /etc/debsig/policies/${VELQUOR_UPDATE_SIGNING_FINGERPRINT})
+    install(FILES ${VELQUOR_DEBSIG_DIR}/keyrings/${VELQUOR_UPDATE_SIGNING_FINGERPRINT}/${VELQUOR_SYSTEM_PACKAGE}.pgp
+            DESTINATION /usr/share/debsig/keyrings/${VELQUOR_UPDATE_SIGNING_FINGERPRINT})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${VELQUOR_SYSTEM_PACKAGE})
@@ -97,7 +106,7 @@ qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-s
 qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtmultimedia, qml6-module-qtwebengine, \
 qt6-qpa-plugins, qt6-wayland, qt6-image-formats-plugins, libqt6svg6, libssl3, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, \
-gstreamer1.0-gl, gstreamer1.0-pulseaudio")
+gstreamer1.0-gl, gstreamer1.0-pulseaudio, debsig-verify")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, gnome-keyring, xdg-utils")
 # Our own postrm also keeps CPack from adding one that runs ldconfig: the library is private.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -26,6 +26,17 @@ const QString kRolledBackText =
     QStringLiteral("لم يعمل الإصدار الجديد كما يجب، فأعيد الإصدار السابق تلقائياً.");
 const QString kDownloadFailedText = QStringLiteral("تعذر تنزيل حزمة التحديث، يرجى المحاولة لاحقاً.");
 
+// What the operator reads when the install helper refuses the package.
+QString refusalText(const QString& code)
+{
+    if (code == UpdateFailure::kNoTrustedKey)
+        return UpdateFailure::kNoTrustedKeyText;
+    if (code == UpdateFailure::kSignatureMissing || code == UpdateFailure::kSignatureUntrusted ||
+        code == UpdateFailure::kSignatureInvalid)
+        return UpdateFailure::kNotSignedText.arg(code);
+    return QStringLiteral("رفضت أداة التثبيت حزمة التحديث، وبقي الإصدار الحالي يعمل.");
+}
+
 bool sameOperation(const UpdateInstallRequest& a, const UpdateInstallRequest& b)
 {
     return (a.operationId > 0 && a.operationId == b.operationId) || a.versionCode == b.versionCode;
@@ -63,10 +74,24 @@ PackageInstallStep::~PackageInstallStep()
     delete m_download.data();
 }
 
-std::optional<QString> PackageInstallStep::unavailableReason() const
+std::optional<UpdateFailure> PackageInstallStep::impossibility() const
 {
     if (!m_installer.isAvailable())
-        return UpdateFailure::kUnavailableText;
+        return UpdateFailure{UpdateFailure::kInstallerMissing,
+                             QStringLiteral("No install helper is installed on this display"),
+                             UpdateFailure::kUnavailableText};
+    if (m_noTrustedKey)
+        return UpdateFailure{
+            UpdateFailure::kNoTrustedKey,
+            QStringLiteral("The install helper trusts no release key: it refuses every update"),
+            UpdateFailure::kNoTrustedKeyText};
+    return std::nullopt;
+}
+
+std::optional<QString> PackageInstallStep::unavailableReason() const
+{
+    if (const std::optional<UpdateFailure> impossible = impossibility())
+        return impossible->operatorMessage;
     return std::nullopt;
 }
 
@@ -100,13 +125,12 @@ UpdateInstallStep::Admission PackageInstallStep::admit(const UpdateInstallReques
 
 void PackageInstallStep::start(const UpdateInstallRequest& request, ApiService& api)
 {
-    if (const std::optional<QString> reason = unavailableReason()) {
-        Log::write(kTag, QStringLiteral("No install helper on this machine; build %1 is not installed")
+    if (const std::optional<UpdateFailure> impossible = impossibility()) {
+        Log::write(kTag, QStringLiteral("%1; build %2 is not installed")
+                             .arg(impossible->message)
                              .arg(request.versionCode));
-        report(request, &api, QStringLiteral("failed"), std::nullopt,
-               UpdateFailure{UpdateFailure::kInstallerMissing,
-                             QStringLiteral("No install helper is installed on this display"), *reason});
-        m_updates.reportInstallFailure(*reason);
+        report(request, &api, QStringLiteral("failed"), std::nullopt, *impossible);
+        m_updates.reportInstallFailure(impossible->operatorMessage);
         return;
     }
     if (m_active) {
@@ -327,8 +351,9 @@ void PackageInstallStep::handOver()
                 return;
             }
             m_updates.clearPendingOperation();
-            fail({answer.code, answer.message,
-                  QStringLiteral("رفضت أداة التثبيت حزمة التحديث، وبقي الإصدار الحالي يعمل.")});
+            if (answer.code == UpdateFailure::kNoTrustedKey)
+                m_noTrustedKey = true;
+            fail({answer.code, answer.message, refusalText(answer.code)});
         },
         [this, generation](const UpdateInstaller::Answer& answer) {
             if (m_active && generation == m_generation)

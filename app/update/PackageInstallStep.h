@@ -80,6 +80,8 @@ private:
         int reportedTenth = 0;
     };
 
+    // Why nothing can be installed on this display at all, as a failure to report.
+    [[nodiscard]] std::optional<UpdateFailure> impossibility() const;
     void beginDownload();
     void onDownloadFinished(PackageDownload* download);
     void onProgress(PackageDownload* download);
@@ -116,4 +118,6 @@ private:
         int questions = 0;
     };
     std::optional<Pending> m_pending;
+    // The helper said it trusts no release key: it refuses every package, so none is downloaded again.
+    bool m_noTrustedKey = false;
 };

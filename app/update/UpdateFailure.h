@@ -33,6 +33,19 @@ struct UpdateFailure {
     static inline const QString kRolledBackNotReady = QStringLiteral("ROLLBACK_NOT_READY");
     static inline const QString kRolledBackCrashing = QStringLiteral("ROLLBACK_CRASHING");
 
+    // The install helper's refusals of what the company's release key did not sign.
+    static inline const QString kNoTrustedKey = QStringLiteral("NO_TRUSTED_KEY");
+    static inline const QString kSignatureMissing = QStringLiteral("SIGNATURE_MISSING");
+    static inline const QString kSignatureUntrusted = QStringLiteral("SIGNATURE_UNTRUSTED");
+    static inline const QString kSignatureInvalid = QStringLiteral("SIGNATURE_INVALID");
+
     static inline const QString kUnavailableText =
         QStringLiteral("التثبيت التلقائي غير متاح على هذه الشاشة: أداة التثبيت غير موجودة.");
+    static inline const QString kNoTrustedKeyText =
+        QStringLiteral("لا تُثبَّت التحديثات على هذه الشاشة: بُنيت حزمتها دون مفتاح توقيع موثوق به "
+                       "(NO_TRUSTED_KEY). بقي الإصدار الحالي يعمل.");
+    // %1: the helper's code.
+    static inline const QString kNotSignedText =
+        QStringLiteral("رفضت أداة التثبيت حزمة التحديث لأنها غير موقّعة بمفتاح الشركة الموثوق به (%1)، "
+                       "وبقي الإصدار الحالي يعمل.");
 };

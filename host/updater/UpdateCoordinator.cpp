@@ -18,6 +18,22 @@ std::optional<qint64> buildOf(const QString& version)
     return ok ? std::optional(build) : std::nullopt;
 }
 
+QString signatureCode(ReleaseSignature::Verdict verdict)
+{
+    switch (verdict) {
+    case ReleaseSignature::Verdict::NoTrustedKey:
+        return QStringLiteral("NO_TRUSTED_KEY");
+    case ReleaseSignature::Verdict::Missing:
+        return QStringLiteral("SIGNATURE_MISSING");
+    case ReleaseSignature::Verdict::Untrusted:
+        return QStringLiteral("SIGNATURE_UNTRUSTED");
+    case ReleaseSignature::Verdict::Trusted:
+    case ReleaseSignature::Verdict::Invalid:
+        break;
+    }
+    return QStringLiteral("SIGNATURE_INVALID");
+}
+
 // The package tools' last lines, for the log and the player's message.
 QString tail(const QString& log)
 {
@@ -29,9 +45,10 @@ QString tail(const QString& log)
 
 } // namespace
 
-UpdateCoordinator::UpdateCoordinator(PackageSystem& packages, std::function<qint64()> nowMs,
-                                     Settings settings, Log log)
+UpdateCoordinator::UpdateCoordinator(PackageSystem& packages, ReleaseSignature& signature,
+                                     std::function<qint64()> nowMs, Settings settings, Log log)
     : m_packages(packages)
+    , m_signature(signature)
     , m_now(std::move(nowMs))
     , m_settings(std::move(settings))
     , m_log(std::move(log))
@@ -124,6 +141,12 @@ void UpdateCoordinator::install(const UpdaterRequest& request, int fd, Reply acc
         refuse(QStringLiteral("BAD_REQUEST"), QStringLiteral("the request carries no file"));
         return;
     }
+    // Without a release key nothing can be trusted: not even worth copying the file.
+    if (const ReleaseSignature::Result ready = m_signature.readiness();
+        ready.verdict != ReleaseSignature::Verdict::Trusted) {
+        refuse(QStringLiteral("NO_TRUSTED_KEY"), ready.detail);
+        return;
+    }
     const SpoolIntake::Result intake =
         SpoolIntake::take(fd, candidatePath(), request.sizeBytes, m_settings.maxBytes);
     if (!intake.ok) {
@@ -132,6 +155,12 @@ void UpdateCoordinator::install(const UpdaterRequest& request, int fd, Reply acc
     }
     if (intake.sha256 != request.sha256) {
         refuse(QStringLiteral("CHECKSUM_MISMATCH"), QStringLiteral("the file's SHA-256 is ") + intake.sha256);
+        return;
+    }
+    // The signature first: no package tool reads what the company did not sign.
+    if (const ReleaseSignature::Result signature = m_signature.check(candidatePath());
+        signature.verdict != ReleaseSignature::Verdict::Trusted) {
+        refuse(signatureCode(signature.verdict), signature.detail);
         return;
     }
     const std::optional<PackageSystem::Fields> fields = m_packages.fields(candidatePath());
@@ -336,6 +365,7 @@ void UpdateCoordinator::runRollback()
         m_log(QStringLiteral("the rollback did not succeed, trying again later: ") + tail(log));
         m_rollbackRetryAt = m_now() + m_settings.rollbackRetryMs;
     };
+    // No signature check here: the kept build is the helper's own work (see the class comment).
     m_packages.repair(
         [this, done](bool, const QString&) { m_packages.install(m_journal.keptPath, true, done); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PackageSystem.h"
+#include "ReleaseSignature.h"
 #include "UpdaterJournal.h"
 #include "UpdaterRequest.h"
 
@@ -8,12 +9,15 @@
 #include <functional>
 
 // The install helper's rules. An install request is checked again from the start on the helper's own
-// copy of the package (checksum, size, package name, architecture, a version newer than the installed
-// one, the promised build); the installed build is kept as a package file first, so there is always a
-// known good build to return to; then the system's package tools install the new one. The new build is
-// on probation until it has said it is ready and stayed up: a build that does not become ready in
-// time, or keeps starting again, is replaced by the kept one. Every step is journalled first, and
-// `recover` finishes or undoes what an interrupted run left.
+// copy of the package (checksum, size, the company's release signature, package name, architecture, a
+// version newer than the installed one, the promised build); the installed build is kept as a package
+// file first, so there is always a known good build to return to; then the system's package tools
+// install the new one. The new build is on probation until it has said it is ready and stayed up: a
+// build that does not become ready in time, or keeps starting again, is replaced by the kept one.
+// Every step is journalled first, and `recover` finishes or undoes what an interrupted run left.
+//
+// The kept build carries no company signature and needs none: the helper made it itself, from the
+// installed files checked against dpkg's digests, or it is a package whose signature was checked here.
 class UpdateCoordinator {
 public:
     static constexpr int kRepairAttempts = 24;
@@ -39,7 +43,8 @@ public:
     using Reply = std::function<void(const Answer&)>;
     using Log = std::function<void(const QString&)>;
 
-    UpdateCoordinator(PackageSystem& packages, std::function<qint64()> nowMs, Settings settings, Log log);
+    UpdateCoordinator(PackageSystem& packages, ReleaseSignature& signature, std::function<qint64()> nowMs,
+                      Settings settings, Log log);
 
     // At start: completes or undoes what the journal says was under way.
     void recover();
@@ -74,6 +79,7 @@ private:
     void setOutcome(const QString& result, const QString& code = {}, const QString& message = {});
 
     PackageSystem& m_packages;
+    ReleaseSignature& m_signature;
     std::function<qint64()> m_now;
     Settings m_settings;
     Log m_log;

@@ -2,6 +2,7 @@
 // (velquor-updater.socket) and at boot, as root; ends by itself when it has nothing to do.
 
 #include "DebianPackageSystem.h"
+#include "DebsigReleaseSignature.h"
 #include "PeerPolicy.h"
 #include "UpdateCoordinator.h"
 #include "UpdaterServer.h"
@@ -125,8 +126,14 @@ int main(int argc, char* argv[])
     settings.readyTimeoutMs = parser.value(readyOption).toLongLong() * 1000;
     settings.stableMs = parser.value(stableOption).toLongLong() * 1000;
     DebianPackageSystem packages(stateFolder, say);
+    DebsigReleaseSignature signature(QStringLiteral(VELQUOR_UPDATE_SIGNING_FINGERPRINT), stateFolder);
+    if (const ReleaseSignature::Result ready = signature.readiness();
+        ready.verdict == ReleaseSignature::Verdict::Trusted)
+        say(QStringLiteral("updates must be signed by the release key ") + ready.detail);
+    else
+        say(QStringLiteral("every update is refused (NO_TRUSTED_KEY): ") + ready.detail);
     UpdateCoordinator coordinator(
-        packages, [&clock] { return clock.elapsed(); }, settings, say);
+        packages, signature, [&clock] { return clock.elapsed(); }, settings, say);
     UpdaterServer server(listenFd, PeerPolicy(*group), coordinator, say);
     say(QStringLiteral("listening; state in %1, phase %2")
             .arg(stateFolder, UpdaterJournal::phaseName(coordinator.journal().phase)));

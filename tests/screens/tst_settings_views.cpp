@@ -13,6 +13,7 @@
 #include "state/PreferenceKeys.h"
 #include "ui/AppSnackBar.h"
 #include "ui/PageStack.h"
+#include "update/UpdateFailure.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -264,6 +265,39 @@ private slots:
         QVERIFY(view.item("updateErrorBox")->isVisible());
         QVERIFY(view.ui.pages->contains(dialog));
         QCOMPARE(view.ui.grab(QStringLiteral("update-dialog-error-1920x1080.png")), QSize(1920, 1080));
+    }
+
+    // The install helper's refusals of what the release key did not sign: the longest errors the
+    // dialog shows, whole inside its card on the smallest screen.
+    void updateDialogSignatureRefusal_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("no trusted key")
+            << UpdateFailure::kNoTrustedKeyText << QStringLiteral("no-trusted-key");
+        QTest::newRow("not signed by the release key")
+            << UpdateFailure::kNotSignedText.arg(UpdateFailure::kSignatureUntrusted)
+            << QStringLiteral("signature-untrusted");
+    }
+    void updateDialogSignatureRefusal()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shot);
+        PanelView view;
+        QVERIFY(view.open(1280, 720));
+        UpdateDialog* dialog = view.openUpdateDialog(true, kNotes);
+        view.ui.context->updates().reportInstallFailure(message);
+        view.ui.settle(300);
+        QVERIFY(dialog->isErrorShown());
+        QQuickItem* box = view.item("updateErrorBox");
+        QVERIFY(box->isVisible());
+        const QRectF shown = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        QVERIFY2(QRectF(0, 0, 1280, 720).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                         .arg(shown.x())
+                                                                         .arg(shown.y())
+                                                                         .arg(shown.width())
+                                                                         .arg(shown.height())));
+        QCOMPARE(view.ui.grab(QStringLiteral("update-dialog-%1-1280x720.png").arg(shot)), QSize(1280, 720));
     }
 
     void updateDialogWhileDownloading()

@@ -260,6 +260,10 @@ private slots:
         QTest::newRow("a full disk") << QByteArray("disk") << UpdateFailure::kNoSpace;
         QTest::newRow("no install helper") << QByteArray("nohelper") << UpdateFailure::kInstallerMissing;
         QTest::newRow("the helper refuses") << QByteArray("helper") << QStringLiteral("CHECKSUM_MISMATCH");
+        QTest::newRow("the helper refuses an unsigned package")
+            << QByteArray("unsigned") << UpdateFailure::kSignatureMissing;
+        QTest::newRow("the helper trusts no release key")
+            << QByteArray("nokey") << UpdateFailure::kNoTrustedKey;
         QTest::newRow("the package tools fail") << QByteArray("apt") << UpdateFailure::kInstallFailed;
     }
     void refused()
@@ -322,11 +326,14 @@ private slots:
         }
 
         h.updates.handleOtaCommand(command, h.api);
-        if (fault == "helper" || fault == "apt") {
+        const bool handed = fault == "helper" || fault == "apt" || fault == "unsigned" || fault == "nokey";
+        if (handed) {
             QTRY_COMPARE_WITH_TIMEOUT(h.installer.handed.size(), 1, 10000);
             if (fault == "helper") {
                 h.installer.accept(
                     {false, QStringLiteral("CHECKSUM_MISMATCH"), QStringLiteral("the file's SHA-256 is 00")});
+            } else if (fault == "unsigned" || fault == "nokey") {
+                h.installer.accept({false, code, QStringLiteral("refused by the helper")});
             } else {
                 h.installer.accept();
                 h.installer.finishInstall(
@@ -344,7 +351,10 @@ private slots:
         QCOMPARE(h.stages().constFirst(), QStringLiteral("acknowledged"));
         QCOMPARE(h.updates.state().status, UpdateStatus::Error);
         QVERIFY(!h.updates.state().message.value_or(QString()).isEmpty());
-        QCOMPARE(h.installer.handed.size(), (fault == "helper" || fault == "apt") ? 1 : 0);
+        QCOMPARE(h.installer.handed.size(), handed ? 1 : 0);
+        // The operator reads why the company's key made the helper refuse.
+        if (fault == "unsigned" || fault == "nokey")
+            QVERIFY(h.updates.state().message.value_or(QString()).contains(code));
         QCOMPARE(h.platform.window.exitCode, -1);
         QVERIFY(!h.hasPending());
         QVERIFY(!QFile::exists(h.spoolFile()));
@@ -352,6 +362,33 @@ private slots:
         h.updates.handleOtaCommand(command, h.api);
         QVERIFY(h.settle());
         QCOMPARE(h.stages().count(QStringLiteral("acknowledged")), 1);
+    }
+
+    // A helper that trusts no release key refuses every package: the next release is not downloaded
+    // for nothing, its command fails at once with the same code, and a forced dialog can be closed.
+    void noTrustedKeyStopsTheDownloads()
+    {
+        StepHarness h;
+        h.updates.handleOtaCommand(h.command(7, 58), h.api);
+        QTRY_COMPARE_WITH_TIMEOUT(h.installer.handed.size(), 1, 10000);
+        QVERIFY(h.updates.canInstall());
+        h.installer.accept({false, UpdateFailure::kNoTrustedKey, QStringLiteral("this build trusts no key")});
+        QVERIFY(h.waitForStage(QStringLiteral("failed")));
+        QVERIFY(!h.updates.canInstall());
+        QCOMPARE(h.step->unavailableReason(), std::optional(UpdateFailure::kNoTrustedKeyText));
+
+        h.simulator.addFile(QStringLiteral("/files/velquor_2.5.0-59_amd64.deb"), h.bytes);
+        ordered_json next = h.command(8, 59);
+        next["download_url"] = "/files/velquor_2.5.0-59_amd64.deb";
+        h.updates.handleOtaCommand(next, h.api);
+        QTRY_COMPARE(h.stages().count(QStringLiteral("failed")), 2);
+        QVERIFY(h.settle());
+        const ordered_json failed = h.reports().constLast();
+        QCOMPARE(failed.value("operation_id", 0), 8);
+        QCOMPARE(QString::fromStdString(failed.value("error_code", std::string())),
+                 UpdateFailure::kNoTrustedKey);
+        QCOMPARE(h.simulator.requestCount(QStringLiteral("/files/velquor_2.5.0-59_amd64.deb")), 0);
+        QCOMPARE(h.installer.handed.size(), 1);
     }
 
     // A restarted player (a kill during the download) goes on with what its spool holds, without a

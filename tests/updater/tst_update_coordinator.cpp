@@ -1,4 +1,5 @@
 #include "FakePackageSystem.h"
+#include "FakeReleaseSignature.h"
 #include "UpdateCoordinator.h"
 
 #include <QCryptographicHash>
@@ -19,10 +20,11 @@ QString sha256Of(const QByteArray& bytes)
 }
 
 // The helper's rules over a fake of the package tools, on a clock the test moves. Build 5 runs; the
-// player hands over a package of build 6.
+// player hands over a package of build 6, signed by the release key.
 struct Helper {
     QTemporaryDir state;
     FakePackageSystem packages;
+    FakeReleaseSignature signature;
     qint64 now = 0;
     QStringList log;
     UpdateCoordinator::Settings settings;
@@ -40,12 +42,14 @@ struct Helper {
         settings.crashStarts = 3;
         start();
         describeCandidate(QStringLiteral("velquor"), QStringLiteral("1.0.0-6"), QStringLiteral("amd64"));
+        signature.verdicts.insert(coordinator->candidatePath(), ReleaseSignature::Verdict::Trusted);
     }
     // A (re)start of the helper: it reads its journal.
     void start()
     {
         coordinator = std::make_unique<UpdateCoordinator>(
-            packages, [this] { return now; }, settings, [this](const QString& line) { log << line; });
+            packages, signature, [this] { return now; }, settings,
+            [this](const QString& line) { log << line; });
     }
     void describeCandidate(const QString& name, const QString& version, const QString& arch)
     {
@@ -112,6 +116,13 @@ private slots:
         QTest::newRow("no build to return to") << QByteArray("nokeep") << QStringLiteral("NO_KEPT_BUILD");
         QTest::newRow("the player's package half-installed")
             << QByteArray("half") << QStringLiteral("NO_KEPT_BUILD");
+        QTest::newRow("a build that trusts no release key")
+            << QByteArray("nokey") << QStringLiteral("NO_TRUSTED_KEY");
+        QTest::newRow("an unsigned package") << QByteArray("unsigned") << QStringLiteral("SIGNATURE_MISSING");
+        QTest::newRow("a package signed by another key")
+            << QByteArray("otherkey") << QStringLiteral("SIGNATURE_UNTRUSTED");
+        QTest::newRow("a signature that does not match the package")
+            << QByteArray("badsig") << QStringLiteral("SIGNATURE_INVALID");
         QTest::newRow("no file with the request") << QByteArray("nofd") << QStringLiteral("BAD_REQUEST");
         QTest::newRow("another update under way") << QByteArray("busy") << QStringLiteral("BUSY");
     }
@@ -145,6 +156,14 @@ private slots:
             h.packages.canKeep = false;
         else if (fault == "half")
             h.packages.installed.reset();
+        else if (fault == "nokey")
+            h.signature.keyTrusted = false;
+        else if (fault == "unsigned")
+            h.signature.verdicts.remove(h.coordinator->candidatePath());
+        else if (fault == "otherkey")
+            h.signature.verdicts.insert(h.coordinator->candidatePath(), ReleaseSignature::Verdict::Untrusted);
+        else if (fault == "badsig")
+            h.signature.verdicts.insert(h.coordinator->candidatePath(), ReleaseSignature::Verdict::Invalid);
         if (fault == "nofd") {
             h.coordinator->install(request, -1, [&h](const UpdateCoordinator::Answer& a) { h.accepted = a; },
                                    {});
@@ -169,6 +188,9 @@ private slots:
             QVERIFY(!QFile::exists(h.coordinator->candidatePath()));
             QCOMPARE(h.saved().phase, UpdaterJournal::Phase::Idle);
         }
+        // What the company did not sign is refused before the running build is kept.
+        if (code == u"NO_TRUSTED_KEY" || code.startsWith(u"SIGNATURE_"))
+            QCOMPARE(h.packages.keepCount, 0);
     }
 
     // The installed build is kept first; the new one is installed and stays once it has been ready

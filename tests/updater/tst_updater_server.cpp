@@ -1,4 +1,5 @@
 #include "FakePackageSystem.h"
+#include "FakeReleaseSignature.h"
 #include "UpdateCoordinator.h"
 #include "UpdaterServer.h"
 
@@ -34,6 +35,7 @@ gid_t foreignGroup()
 struct Served {
     QTemporaryDir folder;
     FakePackageSystem packages;
+    FakeReleaseSignature signature;
     UpdateCoordinator::Settings settings;
     std::unique_ptr<UpdateCoordinator> coordinator;
     std::unique_ptr<UpdaterServer> server;
@@ -45,10 +47,12 @@ struct Served {
         settings.stateFolder = folder.filePath(QStringLiteral("state"));
         settings.packageName = QStringLiteral("velquor");
         coordinator = std::make_unique<UpdateCoordinator>(
-            packages, [] { return qint64(0); }, settings, [this](const QString& line) { log << line; });
+            packages, signature, [] { return qint64(0); }, settings,
+            [this](const QString& line) { log << line; });
         packages.packages.insert(
             coordinator->candidatePath(),
             {QStringLiteral("velquor"), QStringLiteral("1.0.0-6"), QStringLiteral("amd64")});
+        signature.verdicts.insert(coordinator->candidatePath(), ReleaseSignature::Verdict::Trusted);
         socketPath = folder.filePath(QStringLiteral("updater.sock"));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -163,24 +167,35 @@ private slots:
         QTest::addColumn<bool>("foreignAccount");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<bool>("passFile");
+        QTest::addColumn<QByteArray>("signature");
         QTest::addColumn<QString>("code");
         QTest::newRow("an account outside the player's group")
-            << true << QByteArray() << true << QStringLiteral("PEER_NOT_ALLOWED");
+            << true << QByteArray() << true << QByteArray() << QStringLiteral("PEER_NOT_ALLOWED");
         QTest::newRow("a request naming a file outside the spool")
-            << false << QByteArray("/home/display/evil.deb") << true << QStringLiteral("BAD_REQUEST");
+            << false << QByteArray("/home/display/evil.deb") << true << QByteArray()
+            << QStringLiteral("BAD_REQUEST");
         QTest::newRow("a request naming a file in the spool")
-            << false << QByteArray("/var/lib/velquor-updater/spool/candidate.deb") << false
+            << false << QByteArray("/var/lib/velquor-updater/spool/candidate.deb") << false << QByteArray()
             << QStringLiteral("BAD_REQUEST");
         QTest::newRow("an install without its file")
-            << false << QByteArray() << false << QStringLiteral("BAD_REQUEST");
+            << false << QByteArray() << false << QByteArray() << QStringLiteral("BAD_REQUEST");
+        QTest::newRow("an unsigned package")
+            << false << QByteArray() << true << QByteArray("unsigned") << QStringLiteral("SIGNATURE_MISSING");
+        QTest::newRow("a helper built without a release key")
+            << false << QByteArray() << true << QByteArray("nokey") << QStringLiteral("NO_TRUSTED_KEY");
     }
     void refuses()
     {
         QFETCH(bool, foreignAccount);
         QFETCH(QByteArray, path);
         QFETCH(bool, passFile);
+        QFETCH(QByteArray, signature);
         QFETCH(QString, code);
         Served served(foreignAccount ? foreignGroup() : ::getgid());
+        if (signature == "unsigned")
+            served.signature.verdicts.clear();
+        else if (signature == "nokey")
+            served.signature.keyTrusted = false;
         const QByteArray bytes(3000, 'd');
         const int fd = passFile ? openedFile(served.folder, bytes) : -1;
         const QList<Json> answers = served.ask(
@@ -190,6 +205,7 @@ private slots:
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers[0].value("event", ""), "refused");
         QCOMPARE(QString::fromStdString(answers[0].value("code", "")), code);
+        QVERIFY(!answers[0].value("message", std::string()).empty());
         QVERIFY(served.packages.installs.isEmpty());
         QVERIFY(!QFile::exists(served.coordinator->candidatePath()));
     }
