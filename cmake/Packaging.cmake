@@ -73,6 +73,15 @@ if(VELQUOR_UPDATE_SIGNING_FINGERPRINT)
     install(FILES ${VELQUOR_DEBSIG_DIR}/keyrings/${VELQUOR_UPDATE_SIGNING_FINGERPRINT}/${VELQUOR_SYSTEM_PACKAGE}.pgp
             DESTINATION /usr/share/debsig/keyrings/${VELQUOR_UPDATE_SIGNING_FINGERPRINT})
 endif()
+# Every file the package puts under /etc is a configuration file: the autostart entry, and the release
+# key's policy when there is one.
+file(READ ${CMAKE_SOURCE_DIR}/packaging/debian/conffiles debian_conffiles)
+if(VELQUOR_UPDATE_SIGNING_FINGERPRINT)
+    string(APPEND debian_conffiles
+           "/etc/debsig/policies/${VELQUOR_UPDATE_SIGNING_FINGERPRINT}/${VELQUOR_SYSTEM_PACKAGE}.pol\n")
+endif()
+set(VELQUOR_DEBIAN_CONFFILES ${CMAKE_BINARY_DIR}/packaging/conffiles)
+file(WRITE ${VELQUOR_DEBIAN_CONFFILES} "${debian_conffiles}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${VELQUOR_SYSTEM_PACKAGE})
@@ -111,6 +120,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, gnome-keyring,
 # Our own postrm also keeps CPack from adding one that runs ldconfig: the library is private.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/prerm
-    ${CMAKE_SOURCE_DIR}/packaging/debian/postrm ${CMAKE_SOURCE_DIR}/packaging/debian/conffiles)
+    ${CMAKE_SOURCE_DIR}/packaging/debian/postrm ${VELQUOR_DEBIAN_CONFFILES})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
