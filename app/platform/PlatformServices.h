@@ -13,6 +13,7 @@ class NetworkInfo;
 class PackageInfo;
 class PreferenceStore;
 class SecureStore;
+class SystemTimeStatus;
 // The video views' players: the interface belongs to the media layer (media/video/VideoPlayerFactory.h).
 class VideoPlayerFactory;
 class WakeLock;
@@ -37,6 +38,8 @@ struct PlatformServices {
     DiskSpace* diskSpace = nullptr;
     WindowControl* window = nullptr;
     Clock* clock = nullptr;
+    // Optional: whether the system's clock is synchronised; a host without it counts as not.
+    SystemTimeStatus* timeStatus = nullptr;
     // How the waits of repeated requests are spread. Hosts leave it unset and the application draws
     // from a generator seeded from the system; tests give an exact or a scripted one.
     std::optional<RetrySpread> retrySpread;

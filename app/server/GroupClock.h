@@ -1,0 +1,50 @@
+#pragma once
+
+#include "server/GroupClockChoice.h"
+#include "server/ServerClockOffset.h"
+
+#include <QObject>
+#include <optional>
+
+class Clock;
+class SystemTimeStatus;
+
+// The time a synchronised group plays on: the system's clock or the server's, as GroupClockChoice
+// decides, in milliseconds since the epoch. The server's clock is measured from the answers that carry
+// its time (addServerSample); the choice is made again with each of them and at each heartbeat
+// (reevaluate), reading the system's status afresh. When the group's time moves against the monotonic
+// clock by kNotableChangeMs or more (a better estimate, the wall clock set or stepped, another source),
+// it logs the new offset and error and says so with timeChanged, and whoever follows the timeline looks
+// it up again. Log tag "[GroupClock]".
+class GroupClock : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kNotableChangeMs = 10;
+
+    // `status` may be null: a host that cannot tell counts as not synchronised.
+    GroupClock(Clock& clock, const SystemTimeStatus* status, QObject* parent = nullptr);
+    ~GroupClock() override;
+
+    // An answer that carried the server's time: sent and received on the monotonic clock.
+    void addServerSample(qint64 sentMs, qint64 receivedMs, qint64 serverMs);
+    // Reads the system's status and the clocks again.
+    void reevaluate();
+
+    // Now on the group's clock, in milliseconds since the epoch.
+    [[nodiscard]] qint64 nowMs() const;
+    [[nodiscard]] const GroupClockChoice& choice() const { return m_choice; }
+    [[nodiscard]] const ServerClockOffset& serverOffset() const { return m_server; }
+
+signals:
+    void timeChanged();
+
+private:
+    [[nodiscard]] qint64 wallMinusMonotonicMs() const;
+    void logChoice(bool sourceChanged) const;
+
+    Clock& m_clock;
+    const SystemTimeStatus* m_status;
+    ServerClockOffset m_server;
+    GroupClockChoice m_choice;
+    bool m_chosen = false;
+};
