@@ -4,6 +4,7 @@
 #include "adapters/BuildPackageInfo.h"
 #include "adapters/DecoderThreadLimit.h"
 #include "adapters/JsonFilePreferenceStore.h"
+#include "adapters/KernelTimeStatus.h"
 #include "adapters/LinuxConnectivityMonitor.h"
 #include "adapters/LinuxDeviceInfo.h"
 #include "adapters/LinuxNetworkInfo.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
     WebEngineViewEngine webView;
     StorageDiskSpace diskSpace;
     QuickWindowControl window;
+    KernelTimeStatus timeStatus(clock.testOffsetMs() != 0);
 
     PlatformServices platform;
     platform.audio = &audio;
@@ -72,6 +74,7 @@ int main(int argc, char* argv[])
     platform.diskSpace = &diskSpace;
     platform.window = &window;
     platform.clock = &clock;
+    platform.timeStatus = &timeStatus;
 
     // The window's frame and style come from the description shipped with the executable; systemd
     // hears from the UI thread while it lives.
