@@ -3,6 +3,7 @@
 #include "SampleContent.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
@@ -52,8 +53,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption noRangesOption(
         QStringLiteral("no-ranges"),
         QStringLiteral("Send media files whole, ignoring byte ranges (a server that cannot seek)."));
+    const QCommandLineOption syncGroupOption(
+        QStringLiteral("sync-group"),
+        QStringLiteral(
+            "Serves the screen as one of a synchronised group whose timeline starts at this moment "
+            "(milliseconds since the epoch; 0: when the simulator starts, to the second), and tells "
+            "the server's time in its answers."),
+        QStringLiteral("reference-ms"));
     parser.addOptions({portOption, mediaOption, codeOption, quietOption, configurationOption, answerLogOption,
-                       noRangesOption});
+                       noRangesOption, syncGroupOption});
     parser.process(app);
 
     bool portOk = false;
@@ -82,6 +90,18 @@ int main(int argc, char* argv[])
         }
         simulator.setConfiguration(configuration, simulator.revision());
     }
+    if (parser.isSet(syncGroupOption)) {
+        bool referenceOk = false;
+        qint64 reference = parser.value(syncGroupOption).toLongLong(&referenceOk);
+        if (!referenceOk || reference < 0) {
+            say(QStringLiteral("Invalid reference moment: ") + parser.value(syncGroupOption));
+            return 2;
+        }
+        if (reference == 0)
+            reference = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
+        simulator.joinSyncGroup(reference);
+        say(QStringLiteral("Synchronised group, timeline from %1").arg(reference));
+    }
     if (!simulator.start(static_cast<quint16>(port))) {
         say(QStringLiteral("Could not listen on 127.0.0.1:%1").arg(port));
         return 1;
@@ -93,14 +113,13 @@ int main(int argc, char* argv[])
             say(QStringLiteral("Cannot write ") + answerLog.fileName());
             return 2;
         }
-        QObject::connect(&simulator, &ManagementSimulator::requestAnswered, &app,
-                         [&answerLog](const RecordedRequest& request, int status, qint64 receivedNs,
-                                      qint64 answeredNs) {
-                             answerLog.write(QByteArray::number(receivedNs) + '\t' +
-                                             QByteArray::number(answeredNs) + '\t' + request.method + '\t' +
-                                             request.path.toUtf8() + '\t' + QByteArray::number(status) +
-                                             '\t' + request.header("x-device-uuid") + '\n');
-                         });
+        QObject::connect(
+            &simulator, &ManagementSimulator::requestAnswered, &app,
+            [&answerLog](const RecordedRequest& request, int status, qint64 receivedNs, qint64 answeredNs) {
+                answerLog.write(QByteArray::number(receivedNs) + '\t' + QByteArray::number(answeredNs) +
+                                '\t' + request.method + '\t' + request.path.toUtf8() + '\t' +
+                                QByteArray::number(status) + '\t' + request.header("x-device-uuid") + '\n');
+            });
     }
     if (!parser.isSet(quietOption)) {
         QObject::connect(
