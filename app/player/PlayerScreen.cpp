@@ -245,6 +245,7 @@ bool PlayerScreen::followGroup(const ScreenConfig& config)
         timeline = SyncTimeline::forItems(group->referenceTimestampMs(), config.playlist()->items());
     if (!m_sequencer->setTimeline(timeline, m_groupClock))
         return false;
+    m_groupClock->setInUse(timeline.has_value());
     if (timeline) {
         const SyncTimeline::Slot slot = timeline->slotAt(m_groupClock->nowMs());
         Log::write(u"PlayerScreen",

@@ -63,13 +63,20 @@ void GroupClock::reevaluate()
     // The system's own bound creeps between its time daemon's updates; only our estimate's is news.
     const bool errorMoved = next.source == GroupClockChoice::Source::Server &&
                             std::abs(next.errorMs - m_choice.errorMs) >= kNotableChangeMs;
-    const bool first = !m_chosen;
     m_choice = next;
-    m_chosen = true;
-    if (first || sourceChanged || moved || errorMoved)
+    if (m_inUse && (sourceChanged || moved || errorMoved))
         logChoice(sourceChanged);
     if (sourceChanged || moved)
         emit timeChanged();
+}
+
+void GroupClock::setInUse(bool inUse)
+{
+    if (inUse == m_inUse)
+        return;
+    m_inUse = inUse;
+    if (m_inUse)
+        logChoice(true);
 }
 
 qint64 GroupClock::nowMs() const

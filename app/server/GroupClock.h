@@ -14,8 +14,8 @@ class SystemTimeStatus;
 // its time (addServerSample); the choice is made again with each of them and at each heartbeat
 // (reevaluate), reading the system's status afresh. When the group's time moves against the monotonic
 // clock by kNotableChangeMs or more (a better estimate, the wall clock set or stepped, another source),
-// it logs the new offset and error and says so with timeChanged, and whoever follows the timeline looks
-// it up again. Log tag "[GroupClock]".
+// it says so with timeChanged, and whoever follows the timeline looks it up again; while it is in use it
+// logs that, with the offset and error. Log tag "[GroupClock]".
 class GroupClock : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +29,9 @@ public:
     void addServerSample(qint64 sentMs, qint64 receivedMs, qint64 serverMs);
     // Reads the system's status and the clocks again.
     void reevaluate();
+    // Whether a timeline plays on it: only then are its changes logged (a screen outside any
+    // synchronised group logs nothing new).
+    void setInUse(bool inUse);
 
     // Now on the group's clock, in milliseconds since the epoch.
     [[nodiscard]] qint64 nowMs() const;
@@ -46,5 +49,5 @@ private:
     const SystemTimeStatus* m_status;
     ServerClockOffset m_server;
     GroupClockChoice m_choice;
-    bool m_chosen = false;
+    bool m_inUse = false;
 };
