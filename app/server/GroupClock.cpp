@@ -55,6 +55,13 @@ void GroupClock::addServerSample(qint64 sentMs, qint64 receivedMs, qint64 server
 
 void GroupClock::reevaluate()
 {
+    // A screen outside any synchronised group only keeps the samples, for the day it joins one.
+    if (m_inUse)
+        choose(true);
+}
+
+void GroupClock::choose(bool logChange)
+{
     const GroupClockChoice next = GroupClockChoice::choose(
         m_status ? m_status->read() : SystemTimeStatus::Reading{}, m_server.estimateAt(m_clock.monotonicMs()),
         wallMinusMonotonicMs(), m_choice);
@@ -64,7 +71,7 @@ void GroupClock::reevaluate()
     const bool errorMoved = next.source == GroupClockChoice::Source::Server &&
                             std::abs(next.errorMs - m_choice.errorMs) >= kNotableChangeMs;
     m_choice = next;
-    if (m_inUse && (sourceChanged || moved || errorMoved))
+    if (logChange && (sourceChanged || moved || errorMoved))
         logChoice(sourceChanged);
     if (sourceChanged || moved)
         emit timeChanged();
@@ -75,8 +82,10 @@ void GroupClock::setInUse(bool inUse)
     if (inUse == m_inUse)
         return;
     m_inUse = inUse;
-    if (m_inUse)
-        logChoice(true);
+    if (!m_inUse)
+        return;
+    choose(false);
+    logChoice(true);
 }
 
 qint64 GroupClock::nowMs() const

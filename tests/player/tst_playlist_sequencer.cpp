@@ -36,7 +36,7 @@ struct GroupFixture {
         : group(clock, &status)
     {
         status.reading = {true, 5};
-        group.reevaluate();
+        group.setInUse(true);
     }
     [[nodiscard]] qint64 now() const { return group.nowMs(); }
 

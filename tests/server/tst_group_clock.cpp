@@ -41,6 +41,7 @@ private slots:
         clock.setWallClockBy(wallClockOffMs);
         FakeSystemTimeStatus status;
         GroupClock group(clock, &status);
+        group.setInUse(true);
         QCOMPARE(group.nowMs(), kServerStart + wallClockOffMs); // nothing better known yet
 
         hearServer(group, clock, 8);
@@ -57,6 +58,7 @@ private slots:
         FakeSystemTimeStatus status;
         status.reading = {true, 7};
         GroupClock group(clock, &status);
+        group.setInUse(true);
         clock.setWallClockBy(5); // within the server's error and the margin
         hearServer(group, clock, 20);
         QCOMPARE(group.choice().source, GroupClockChoice::Source::System);
@@ -68,6 +70,7 @@ private slots:
         ManualClock clock;
         FakeSystemTimeStatus status;
         GroupClock group(clock, &status);
+        group.setInUse(true);
         QSignalSpy changed(&group, &GroupClock::timeChanged);
 
         hearServer(group, clock, 10); // the system clock (on time here) to the server's: same time
@@ -94,7 +97,7 @@ private slots:
         FakeSystemTimeStatus status;
         status.reading = {true, 3};
         GroupClock group(clock, &status);
-        group.reevaluate();
+        group.setInUse(true);
         QSignalSpy changed(&group, &GroupClock::timeChanged);
         const qint64 before = group.nowMs();
         clock.setWallClockBy(1'500);
@@ -111,6 +114,7 @@ private slots:
         FakeSystemTimeStatus status;
         status.reading = {true, 3};
         GroupClock group(clock, &status);
+        group.setInUse(true);
         hearServer(group, clock, 6);
         QCOMPARE(group.choice().source, GroupClockChoice::Source::System);
         QSignalSpy changed(&group, &GroupClock::timeChanged);
@@ -132,6 +136,7 @@ private slots:
         GroupClock group(clock, &status);
         hearServer(group, clock, 4);
         QVERIFY(log.linesContaining(QStringLiteral("[GroupClock]")).isEmpty());
+        QCOMPARE(status.reads, 1); // only when it was made: its status is not read while unused
 
         group.setInUse(true);
         QCOMPARE(
@@ -147,6 +152,7 @@ private slots:
     {
         ManualClock clock;
         GroupClock group(clock, nullptr);
+        group.setInUse(true);
         QCOMPARE(group.choice().reason, GroupClockChoice::Reason::NoServerTime);
         hearServer(group, clock, 4);
         QCOMPARE(group.choice().reason, GroupClockChoice::Reason::SystemUnsynchronized);
