@@ -137,6 +137,7 @@ JSON
         local killed_at
         killed_at="$(python3 -c "import time; print(round(time.time() - $t0, 2))")"
         kill -9 "${player_pid[$last]}" 2>/dev/null || true
+        wait "${player_pid[$last]}" 2>/dev/null || true
         sleep 3
         echo "[bench] --- restarted after a kill at ${killed_at} s ---" >>"$work/player-$last.log"
         start_player "$last"

@@ -61,15 +61,18 @@ VideoTimelineFollower::Step VideoTimelineFollower::stepFor(qint64 driftMs, qint6
 
 void VideoTimelineFollower::follow(VideoPlayer* player, std::function<qint64()> turnElapsedMs)
 {
-    if (m_player && m_player != player)
-        stop();
-    m_player = player;
+    // The same player into its next turn: whatever correction runs goes on.
+    if (player && player == m_player && m_timer->isActive()) {
+        m_turnElapsedMs = std::move(turnElapsedMs);
+        return;
+    }
+    stop();
     m_turnElapsedMs = std::move(turnElapsedMs);
+    m_player = player;
     m_settledAtMs = m_clock.monotonicMs();
-    m_measureCost = false;
     m_timer->start();
     // Placed before it plays: a screen that joins in the middle of a turn starts at the right picture.
-    if (player && !player->isReleased() && m_turnElapsedMs && !isCorrecting()) {
+    if (player && !player->isReleased() && m_turnElapsedMs) {
         const qint64 duration = player->durationMs();
         const qint64 target = targetPositionMs(m_turnElapsedMs(), duration);
         const qint64 drift = driftMs(player->positionMs(), target, duration);

@@ -170,6 +170,22 @@ private slots:
         QCOMPARE(rig.player.rates.size(), 2);
     }
 
+    // A playlist of one video: the view stays into the next turn and is given it; a correction under
+    // way is not forgotten (the player would keep the other rate for good).
+    void aNewTurnForTheSamePlayerKeepsItsCorrection()
+    {
+        Rig rig;
+        rig.turnBeganAgo(0);
+        rig.player.play();
+        rig.follow();
+        rig.playFor(300, [] { return -100; });
+        QVERIFY(rig.follower.isCorrecting());
+        rig.follow();
+        rig.playFor(3'400, [] { return -100; });
+        QCOMPARE(rig.player.rates, (QList<double>{1.05, 1.0}));
+        QVERIFY(!rig.follower.isCorrecting());
+    }
+
     void stoppingMidCorrectionRestoresTheRate()
     {
         Rig rig;
