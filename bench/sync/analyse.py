@@ -163,6 +163,9 @@ def main():
     print(f"[sync]   pictures (picture to picture): {figures(spreads['picture'])}")
     print(f"[sync]   video (into or out of a video): {figures(spreads['video'])}")
     print(f"[sync]   all: {figures(spreads['picture'] + spreads['video'])}")
+    if counted:
+        worst = max(counted, key=lambda c: max(abs(d) for d in c[3]))
+        print(f"[sync]   the worst: {worst[1]} to {worst[2]} at {worst[0]:.1f} s")
 
     # Frame for frame: the moment each screen first showed a frame of the same video, near each other.
     frames = [frame_moments(samples) for samples in screens]
