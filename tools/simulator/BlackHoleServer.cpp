@@ -6,8 +6,7 @@
 
 BlackHoleServer::BlackHoleServer(QObject* parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
-{
+    , m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             ++m_accepted;
@@ -19,18 +18,15 @@ BlackHoleServer::BlackHoleServer(QObject* parent)
     });
 }
 
-bool BlackHoleServer::start()
-{
+bool BlackHoleServer::start() {
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
-quint16 BlackHoleServer::port() const
-{
+quint16 BlackHoleServer::port() const {
     return m_server->serverPort();
 }
 
-QUrl BlackHoleServer::baseUrl() const
-{
+QUrl BlackHoleServer::baseUrl() const {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));

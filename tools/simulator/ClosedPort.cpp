@@ -5,8 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-ClosedPort::ClosedPort()
-{
+ClosedPort::ClosedPort() {
     // No SO_REUSEADDR: with it another reusing socket could bind the same port while this one does not
     // listen.
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -25,19 +24,16 @@ ClosedPort::ClosedPort()
     m_port = ntohs(address.sin_port);
 }
 
-ClosedPort::~ClosedPort()
-{
+ClosedPort::~ClosedPort() {
     if (m_socket >= 0)
         ::close(m_socket);
 }
 
-QString ClosedPort::baseUrlText() const
-{
+QString ClosedPort::baseUrlText() const {
     return QStringLiteral("http://127.0.0.1:") + QString::number(m_port);
 }
 
-quint16 closedLoopbackPort()
-{
+quint16 closedLoopbackPort() {
     static const ClosedPort held;
     return held.port();
 }

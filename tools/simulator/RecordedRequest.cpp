@@ -1,7 +1,6 @@
 #include "RecordedRequest.h"
 
-bool RecordedRequest::hasHeader(QByteArrayView name) const
-{
+bool RecordedRequest::hasHeader(QByteArrayView name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -9,8 +8,7 @@ bool RecordedRequest::hasHeader(QByteArrayView name) const
     return false;
 }
 
-QByteArray RecordedRequest::header(QByteArrayView name) const
-{
+QByteArray RecordedRequest::header(QByteArrayView name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -18,7 +16,6 @@ QByteArray RecordedRequest::header(QByteArrayView name) const
     return {};
 }
 
-nlohmann::ordered_json RecordedRequest::jsonBody() const
-{
+nlohmann::ordered_json RecordedRequest::jsonBody() const {
     return nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
 }

@@ -1,15 +1,13 @@
 #include "SimulatedResponse.h"
 
-SimulatedResponse SimulatedResponse::json(int status, const nlohmann::ordered_json& body)
-{
+SimulatedResponse SimulatedResponse::json(int status, const nlohmann::ordered_json& body) {
     SimulatedResponse response;
     response.status = status;
     response.body = QByteArray::fromStdString(body.dump());
     return response;
 }
 
-SimulatedResponse SimulatedResponse::raw(int status, QByteArray contentType, QByteArray body)
-{
+SimulatedResponse SimulatedResponse::raw(int status, QByteArray contentType, QByteArray body) {
     SimulatedResponse response;
     response.status = status;
     response.contentType = std::move(contentType);
@@ -17,22 +15,19 @@ SimulatedResponse SimulatedResponse::raw(int status, QByteArray contentType, QBy
     return response;
 }
 
-SimulatedResponse SimulatedResponse::silence()
-{
+SimulatedResponse SimulatedResponse::silence() {
     SimulatedResponse response;
     response.delayBeforeHeadersMs = -1;
     return response;
 }
 
-SimulatedResponse SimulatedResponse::reset()
-{
+SimulatedResponse SimulatedResponse::reset() {
     SimulatedResponse response;
     response.close = Close::BeforeHeaders;
     return response;
 }
 
-SimulatedResponse SimulatedResponse::redirect(int status, QByteArray location)
-{
+SimulatedResponse SimulatedResponse::redirect(int status, QByteArray location) {
     SimulatedResponse response;
     response.status = status;
     response.contentType.clear();
@@ -40,8 +35,7 @@ SimulatedResponse SimulatedResponse::redirect(int status, QByteArray location)
     return response;
 }
 
-SimulatedResponse SimulatedResponse::endlessBody(QByteArray contentType)
-{
+SimulatedResponse SimulatedResponse::endlessBody(QByteArray contentType) {
     SimulatedResponse response;
     response.contentType = std::move(contentType);
     response.endless = true;

@@ -10,8 +10,7 @@ namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 
-qint64 steadyNowNs()
-{
+qint64 steadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -21,8 +20,7 @@ constexpr qint64 kMaxRequestBodyBytes = 64 * 1024 * 1024;
 // this much still waits in the socket.
 constexpr qint64 kBacklogBytes = 1024 * 1024;
 
-QByteArray reasonPhrase(int status)
-{
+QByteArray reasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";
@@ -79,8 +77,7 @@ SimulatorConnection::SimulatorConnection(QTcpSocket* socket, int id, Responder r
     : QObject(parent)
     , m_socket(socket)
     , m_id(id)
-    , m_responder(std::move(responder))
-{
+    , m_responder(std::move(responder)) {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
         m_buffer += m_socket->readAll();
@@ -96,8 +93,7 @@ SimulatorConnection::SimulatorConnection(QTcpSocket* socket, int id, Responder r
 
 SimulatorConnection::~SimulatorConnection() = default;
 
-void SimulatorConnection::closeNow()
-{
+void SimulatorConnection::closeNow() {
     if (m_gone)
         return;
     m_gone = true;
@@ -105,8 +101,7 @@ void SimulatorConnection::closeNow()
     emit closed();
 }
 
-bool SimulatorConnection::releasePiece()
-{
+bool SimulatorConnection::releasePiece() {
     if (!m_holding || m_gone)
         return false;
     m_holding = false;
@@ -117,21 +112,18 @@ bool SimulatorConnection::releasePiece()
     return true;
 }
 
-bool SimulatorConnection::isWaiting() const
-{
+bool SimulatorConnection::isWaiting() const {
     return !m_gone && (m_holding || m_stopped) && m_socket->bytesToWrite() == 0;
 }
 
-void SimulatorConnection::after(int ms, std::function<void()> step)
-{
+void SimulatorConnection::after(int ms, std::function<void()> step) {
     QTimer::singleShot(std::max(0, ms), this, [this, step = std::move(step)] {
         if (!m_gone)
             step();
     });
 }
 
-void SimulatorConnection::processBuffer()
-{
+void SimulatorConnection::processBuffer() {
     // One request at a time: the next is parsed only when the answer to this one is complete.
     while (!m_busy && !m_gone) {
         RecordedRequest request;
@@ -150,8 +142,7 @@ void SimulatorConnection::processBuffer()
     }
 }
 
-bool SimulatorConnection::takeRequest(RecordedRequest& request, bool& malformed)
-{
+bool SimulatorConnection::takeRequest(RecordedRequest& request, bool& malformed) {
     const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0) {
         malformed = m_buffer.size() > kMaxHeaderBytes;
@@ -203,8 +194,7 @@ bool SimulatorConnection::takeRequest(RecordedRequest& request, bool& malformed)
     return true;
 }
 
-void SimulatorConnection::respond(const RecordedRequest& request, SimulatedResponse response)
-{
+void SimulatorConnection::respond(const RecordedRequest& request, SimulatedResponse response) {
     m_busy = true;
     m_currentRequest = request;
     m_receivedNs = steadyNowNs();
@@ -226,8 +216,7 @@ void SimulatorConnection::respond(const RecordedRequest& request, SimulatedRespo
     after(m_current.delayBeforeHeadersMs, [this] { sendHeaders(); });
 }
 
-void SimulatorConnection::sendHeaders()
-{
+void SimulatorConnection::sendHeaders() {
     if (m_current.close == SimulatedResponse::Close::BeforeHeaders) {
         resetSocket();
         return;
@@ -258,8 +247,7 @@ void SimulatorConnection::sendHeaders()
     sendBody();
 }
 
-void SimulatorConnection::sendBody()
-{
+void SimulatorConnection::sendBody() {
     const QByteArray& body = m_current.body;
     if (m_headOnly) {
         finishResponse();
@@ -307,8 +295,7 @@ void SimulatorConnection::sendBody()
     endBody();
 }
 
-void SimulatorConnection::writeBody(const QByteArray& piece)
-{
+void SimulatorConnection::writeBody(const QByteArray& piece) {
     if (piece.isEmpty())
         return;
     if (!m_chunked) {
@@ -318,8 +305,7 @@ void SimulatorConnection::writeBody(const QByteArray& piece)
     m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
 }
 
-void SimulatorConnection::endBody()
-{
+void SimulatorConnection::endBody() {
     if (m_current.endless) {
         sendFiller();
         return;
@@ -329,8 +315,7 @@ void SimulatorConnection::endBody()
     finishResponse();
 }
 
-void SimulatorConnection::sendFiller()
-{
+void SimulatorConnection::sendFiller() {
     if (m_socket->bytesToWrite() < kBacklogBytes) {
         const int size = m_current.trickleChunkBytes > 0 ? m_current.trickleChunkBytes : 64 * 1024;
         writeBody(QByteArray(size, 'F'));
@@ -338,8 +323,7 @@ void SimulatorConnection::sendFiller()
     after(std::max(1, m_current.trickleIntervalMs), [this] { sendFiller(); });
 }
 
-void SimulatorConnection::finishResponse()
-{
+void SimulatorConnection::finishResponse() {
     emit answered(m_currentRequest, m_current.status, m_receivedNs, steadyNowNs());
     if (m_closeWhenDone || m_current.close == SimulatedResponse::Close::AfterBody) {
         m_socket->disconnectFromHost();
@@ -350,15 +334,13 @@ void SimulatorConnection::finishResponse()
     QTimer::singleShot(0, this, [this] { processBuffer(); });
 }
 
-void SimulatorConnection::resetAfterFlush()
-{
+void SimulatorConnection::resetAfterFlush() {
     // Let what was written reach the client before the reset, so it sees a cut rather than nothing.
     m_socket->flush();
     after(50, [this] { resetSocket(); });
 }
 
-void SimulatorConnection::resetSocket()
-{
+void SimulatorConnection::resetSocket() {
     const qintptr fd = m_socket->socketDescriptor();
     if (fd >= 0) {
         linger hard{1, 0};

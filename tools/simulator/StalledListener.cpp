@@ -10,8 +10,7 @@
 
 namespace {
 
-sockaddr_in loopback(quint16 port)
-{
+sockaddr_in loopback(quint16 port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -21,16 +20,14 @@ sockaddr_in loopback(quint16 port)
 
 } // namespace
 
-StalledListener::~StalledListener()
-{
+StalledListener::~StalledListener() {
     for (int fd : m_fillers)
         ::close(fd);
     if (m_listener >= 0)
         ::close(m_listener);
 }
 
-bool StalledListener::start()
-{
+bool StalledListener::start() {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_listener < 0)
         return false;
@@ -60,8 +57,7 @@ bool StalledListener::start()
     return false;
 }
 
-QUrl StalledListener::baseUrl() const
-{
+QUrl StalledListener::baseUrl() const {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
