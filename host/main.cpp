@@ -6,6 +6,7 @@
 #include "adapters/DecoderThreadLimit.h"
 #include "adapters/DpkgPackageTool.h"
 #include "adapters/JsonFilePreferenceStore.h"
+#include "adapters/KernelTimeStatus.h"
 #include "adapters/LinuxConnectivityMonitor.h"
 #include "adapters/LinuxDeviceInfo.h"
 #include "adapters/LinuxNetworkInfo.h"
@@ -128,6 +129,7 @@ int main(int argc, char* argv[])
                               : UpdaterClient::kDefaultSocket);
     const qint64 build = QStringLiteral(VELQUOR_BUILD_NUMBER).toLongLong();
     updater.announce(QStringLiteral("started"), build);
+    KernelTimeStatus timeStatus(clock.testOffsetMs() != 0);
 
     PlatformServices platform;
     platform.audio = &audio;
@@ -145,6 +147,7 @@ int main(int argc, char* argv[])
     platform.clock = &clock;
     platform.packageTool = &packageTool;
     platform.updateInstaller = &updater;
+    platform.timeStatus = &timeStatus;
 
     // The window's frame and style come from the description shipped with the executable; systemd
     // hears from the UI thread while it lives.

@@ -14,6 +14,7 @@ class PackageInfo;
 class PackageTool;
 class PreferenceStore;
 class SecureStore;
+class SystemTimeStatus;
 class UpdateInstaller;
 // The video views' players: the interface belongs to the media layer (media/video/VideoPlayerFactory.h).
 class VideoPlayerFactory;
@@ -39,6 +40,8 @@ struct PlatformServices {
     DiskSpace* diskSpace = nullptr;
     WindowControl* window = nullptr;
     Clock* clock = nullptr;
+    // Optional: whether the system's clock is synchronised; a host without it counts as not.
+    SystemTimeStatus* timeStatus = nullptr;
     // How the waits of repeated requests are spread. Hosts leave it unset and the application draws
     // from a generator seeded from the system; tests give an exact or a scripted one.
     std::optional<RetrySpread> retrySpread;

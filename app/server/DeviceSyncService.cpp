@@ -178,6 +178,7 @@ void DeviceSyncService::onHeartbeatFinished(ApiRequest* request)
         return;
     }
 
+    reportServerTime(*request, answer->serverTimestampMs);
     setServerRevision(answer->serverRevision);
     if (answer->otaUpdate && m_otaHandler)
         m_otaHandler->handleOtaCommand(*answer->otaUpdate, m_services.api);
@@ -228,6 +229,8 @@ void DeviceSyncService::onSyncFinished(ApiRequest* request, qint64 announcedRevi
         setStatus(DeviceSyncStatus::LaggingNeedsSync);
         break;
     case SyncAnswer::Outcome::Accepted:
+        // Before the configuration: a synchronised group's first configuration already plays on it.
+        reportServerTime(*request, answer.serverTimestampMs);
         if (answer.configuration && m_applyConfiguration) {
             try {
                 m_applyConfiguration(*answer.configuration);
@@ -255,6 +258,14 @@ void DeviceSyncService::onLinkChanged(ConnectivityMonitor::LinkType link)
     }
     Log::write(u"Telemetry", QStringLiteral("Network connected. Immediately re-checking sync with system."));
     runHeartbeat();
+}
+
+void DeviceSyncService::reportServerTime(const ApiRequest& request, const std::optional<qint64>& serverMs)
+{
+    if (!serverMs)
+        return;
+    if (const std::optional<ApiRequest::RoundTrip> trip = request.roundTrip())
+        emit serverTimeHeard(trip->sentMs, trip->answeredMs, *serverMs);
 }
 
 void DeviceSyncService::finishRound()

@@ -94,6 +94,7 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
                                     .clock = *platform.clock,
                                     .sync = sync};
     services.spread = m_context.retrySpread();
+    services.timeStatus = platform.timeStatus;
     MediaCache& cache = m_context.mediaCache();
     services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
     services.clearStorage = [this] { (void)clearCaches(); };
@@ -196,8 +197,7 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
                                 .images = &m_context.imageServices(),
                                 .spread = m_context.retrySpread()};
     auto buildMedia = [media](const ItemViewRequest& request, QObject* parent) -> ItemView* {
-        return new SingleMedia(request.kind, request.identity, request.url, request.isVideo, request.onEnded,
-                               media, parent);
+        return new SingleMedia(request, media, parent);
     };
     factory->setBuilder(ItemViewKind::Image, buildMedia);
     factory->setBuilder(ItemViewKind::Video, buildMedia);

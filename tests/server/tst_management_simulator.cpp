@@ -313,6 +313,41 @@ private slots:
         QVERIFY(simulator.requests().isEmpty());
     }
 
+    // A synchronised group for the benchmark and the player's tests: the configuration names the group
+    // and its reference, and the heartbeat and sync answers tell the server's time as they go out.
+    void servesASynchronisedGroupAndItsTime()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.setRequireToken(false);
+        simulator.setConfiguration({{"screen", {{"revision", 1}}}}, 1);
+        simulator.joinSyncGroup(1'718'000'000'000);
+        qint64 now = 1'718'000'123'456;
+        simulator.setServerClock([&now] { return now; });
+        QNetworkAccessManager network;
+        const Answer sync = fetch(network, simulator.url(ManagementSimulator::kSyncPath));
+        const ordered_json data = ordered_json::parse(sync.body.toStdString())["data"];
+        QCOMPARE(data["server_timestamp_ms"].get<qint64>(), now);
+        const ordered_json& group = data["configuration"]["sync_group"];
+        QVERIFY(group["is_synchronized"].get<bool>());
+        QCOMPARE(group["sync_reference_timestamp"].get<qint64>(), 1'718'000'000'000);
+        QCOMPARE(group["server_timestamp_ms"].get<qint64>(), now);
+
+        now += 5'000;
+        const Answer beat = fetch(network, simulator.url(ManagementSimulator::kHeartbeatPath), "POST", "{}",
+                                  {{QByteArray("Content-Type"), QByteArray("application/json")}});
+        QCOMPARE(ordered_json::parse(beat.body.toStdString())["data"]["server_timestamp_ms"].get<qint64>(),
+                 now);
+
+        // A screen outside any group hears no time.
+        ManagementSimulator plain;
+        QVERIFY(plain.start());
+        plain.setRequireToken(false);
+        const Answer plainBeat = fetch(network, plain.url(ManagementSimulator::kHeartbeatPath), "POST", "{}",
+                                       {{QByteArray("Content-Type"), QByteArray("application/json")}});
+        QVERIFY(!ordered_json::parse(plainBeat.body.toStdString())["data"].contains("server_timestamp_ms"));
+    }
+
     // The answer times a benchmark reads: one report per answer that went out whole, with its status,
     // and the delay of a slow answer inside them; an answer that never comes reports nothing.
     void reportsEveryAnswerWithItsTimes()

@@ -4,6 +4,7 @@
 #include "SampleContent.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
@@ -74,9 +75,16 @@ int main(int argc, char* argv[])
     const QCommandLineOption operationOption(QStringLiteral("release-operation"),
                                              QStringLiteral("The silent command's operation id."),
                                              QStringLiteral("id"));
+    const QCommandLineOption syncGroupOption(
+        QStringLiteral("sync-group"),
+        QStringLiteral(
+            "Serves the screen as one of a synchronised group whose timeline starts at this moment "
+            "(milliseconds since the epoch; 0: when the simulator starts, to the second), and tells "
+            "the server's time in its answers."),
+        QStringLiteral("reference-ms"));
     parser.addOptions({portOption, mediaOption, codeOption, rejectionOption, quietOption, configurationOption,
                        answerLogOption, noRangesOption, releaseOption, dialogOnlyOption, forceOption, rateOption,
-                       operationOption});
+                       operationOption, syncGroupOption});
     parser.process(app);
 
     bool portOk = false;
@@ -137,6 +145,18 @@ int main(int argc, char* argv[])
                                                     : QStringLiteral(", silent operation %1")
                                                           .arg(command.value("operation_id", qint64(0)))));
     }
+    if (parser.isSet(syncGroupOption)) {
+        bool referenceOk = false;
+        qint64 reference = parser.value(syncGroupOption).toLongLong(&referenceOk);
+        if (!referenceOk || reference < 0) {
+            say(QStringLiteral("Invalid reference moment: ") + parser.value(syncGroupOption));
+            return 2;
+        }
+        if (reference == 0)
+            reference = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
+        simulator.joinSyncGroup(reference);
+        say(QStringLiteral("Synchronised group, timeline from %1").arg(reference));
+    }
     if (!simulator.start(static_cast<quint16>(port))) {
         say(QStringLiteral("Could not listen on 127.0.0.1:%1").arg(port));
         return 1;
@@ -148,14 +168,13 @@ int main(int argc, char* argv[])
             say(QStringLiteral("Cannot write ") + answerLog.fileName());
             return 2;
         }
-        QObject::connect(&simulator, &ManagementSimulator::requestAnswered, &app,
-                         [&answerLog](const RecordedRequest& request, int status, qint64 receivedNs,
-                                      qint64 answeredNs) {
-                             answerLog.write(QByteArray::number(receivedNs) + '\t' +
-                                             QByteArray::number(answeredNs) + '\t' + request.method + '\t' +
-                                             request.path.toUtf8() + '\t' + QByteArray::number(status) +
-                                             '\t' + request.header("x-device-uuid") + '\n');
-                         });
+        QObject::connect(
+            &simulator, &ManagementSimulator::requestAnswered, &app,
+            [&answerLog](const RecordedRequest& request, int status, qint64 receivedNs, qint64 answeredNs) {
+                answerLog.write(QByteArray::number(receivedNs) + '\t' + QByteArray::number(answeredNs) +
+                                '\t' + request.method + '\t' + request.path.toUtf8() + '\t' +
+                                QByteArray::number(status) + '\t' + request.header("x-device-uuid") + '\n');
+            });
     }
     if (!parser.isSet(quietOption)) {
         QObject::connect(
