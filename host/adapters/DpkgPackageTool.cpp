@@ -1,5 +1,7 @@
 #include "adapters/DpkgPackageTool.h"
 
+#include "DebianControlFields.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -38,29 +40,13 @@ std::optional<PackageTool::Fields> DpkgPackageTool::readFields(const QString& pa
 {
     if (!path.startsWith(u'/'))
         return std::nullopt;
-    const Result result =
-        run(QStringLiteral("dpkg-deb"),
-            {QStringLiteral("--field"), QStringLiteral("--"), path, QStringLiteral("Package"),
-             QStringLiteral("Version"), QStringLiteral("Architecture")});
+    const Result result = run(QStringLiteral("dpkg-deb"), DebianControlFields::dpkgDebArguments(path));
     if (result.exitCode != 0)
         return std::nullopt;
-    Fields fields;
-    for (const QByteArray& line : result.output.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed();
-        const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
-        if (name == "Package")
-            fields.package = value;
-        else if (name == "Version")
-            fields.version = value;
-        else if (name == "Architecture")
-            fields.architecture = value;
-    }
-    if (fields.package.isEmpty() || fields.version.isEmpty() || fields.architecture.isEmpty())
+    const std::optional<DebianControlFields> read = DebianControlFields::fromDpkgDebOutput(result.output);
+    if (!read)
         return std::nullopt;
-    return fields;
+    return Fields{read->package, read->version, read->architecture};
 }
 
 QString DpkgPackageTool::machineArchitecture() const
