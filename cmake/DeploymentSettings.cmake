@@ -13,6 +13,12 @@ set(VELQUOR_YOUTUBE_SHORT_HOST "youtu.be" CACHE STRING "YouTube short-link host 
 set(VELQUOR_MAKER_WEB_ADDRESS "www.velquor.example" CACHE STRING
     "Maker's web address shown on the pairing screen, the splash and the watermark")
 
+# The product's name as the screens show it: the window title, the splash, the pairing screen and the
+# settings panel's header.
+set(VELQUOR_BRAND_NAME "Velquor" CACHE STRING "Product name in Latin letters (settings panel header)")
+set(VELQUOR_BRAND_NAME_ARABIC "فيلكور" CACHE STRING "Product name in Arabic (splash and pairing screen)")
+set(VELQUOR_APPLICATION_TITLE "Velquor" CACHE STRING "Window title and the name the desktop shows")
+
 set(VELQUOR_MEDIA_DOWNLOAD_LIMIT_MB "2048" CACHE STRING
     "Largest media download, in megabytes, when the server announces no length")
 set(VELQUOR_MEDIA_FREE_SPACE_FLOOR_MB "256" CACHE STRING

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in their own build directory and runs each one briefly, so they
-# keep compiling and the seed corpus keeps passing. FUZZ_SECONDS per target (default 20).
+# keep compiling and the seed corpus keeps passing. FUZZ_SECONDS per target (default 20); the build goes to
+# FUZZ_BUILD_DIR (default build-fuzz/) with FUZZ_BUILD_JOBS, else BUILD_JOBS, else 6 parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -12,5 +13,5 @@ if [[ ! -f "$build/build.ninja" ]]; then
         -DVELQUOR_FUZZ=ON -DVELQUOR_BUILD_BENCH=OFF
 fi
 cmake "$build" -DVELQUOR_FUZZ_SECONDS="$seconds" >/dev/null
-cmake --build "$build" --parallel "${FUZZ_BUILD_JOBS:-6}" --target "${targets[@]}"
+cmake --build "$build" --parallel "${FUZZ_BUILD_JOBS:-${BUILD_JOBS:-6}}" --target "${targets[@]}"
 ctest --test-dir "$build" -L fuzz --output-on-failure

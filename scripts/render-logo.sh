@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the brand logo picture from its vector drawing. The build calls it with both paths; by hand,
-# without arguments, it writes assets/images/quvex_logo.png beside the drawing.
+# Renders the brand logo picture from its vector drawing, LOGO_SIZE pixels square (default 640). The build
+# calls it with both paths, for the logo and for each size of the icon; by hand, without arguments, it
+# writes assets/images/quvex_logo.png beside the drawing.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 svg="${1:-$root/assets/images/quvex_logo.svg}"

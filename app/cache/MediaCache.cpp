@@ -131,7 +131,7 @@ void MediaCache::initError(const QString& error)
     m_directory.clear();
     m_canonicalDirectory.clear();
     m_indexPath.clear();
-    Log::write(kTag, QStringLiteral("Init error: ") + error);
+    m_initErrors.write(QStringLiteral("Init error: ") + error, m_clock.monotonicMs());
 }
 
 void MediaCache::ensureReady()
@@ -157,10 +157,11 @@ void MediaCache::ensureReady()
 
     removeLeftovers();
     if (const QString error = m_index.load(m_indexPath); !error.isEmpty())
-        Log::write(kTag, QStringLiteral("Error loading index: ") + error);
+        Log::error(kTag, QStringLiteral("Error loading index: ") + error);
     validateIndex();
 
     m_ready = true;
+    m_initErrors.reset();
     Log::write(kTag, QStringLiteral("Storage initialized at: ") + m_directory + QStringLiteral(" with ") +
                          QString::number(m_index.size()) + QStringLiteral(" cached items."));
 }
@@ -231,7 +232,7 @@ void MediaCache::saveIndex()
     if (m_indexPath.isEmpty())
         return;
     if (const QString error = m_index.save(m_indexPath); !error.isEmpty())
-        Log::write(kTag, QStringLiteral("Error saving index: ") + error);
+        Log::error(kTag, QStringLiteral("Error saving index: ") + error);
 }
 
 void MediaCache::saveIndexSoon()
@@ -411,6 +412,8 @@ void MediaCache::startDownload(const QString& key, bool isImage)
     m_currentStartedMs = m_clock.monotonicMs();
     connect(download, &MediaDownload::finished, this,
             [this, download, key, isImage, tmpPath] { onDownloadFinished(download, key, isImage, tmpPath); });
+    connect(download, &MediaDownload::progressed, this, [this, key] { emit downloadProgressed(key); });
+    emit downloadStarted(key);
     download->start(*m_network);
     armSetAside();
 }
@@ -450,6 +453,32 @@ void MediaCache::shareLine()
     }
 }
 
+std::optional<MediaCache::DownloadProgress> MediaCache::currentDownload() const
+{
+    // The one that has the line: the queue's own, else the first set aside.
+    const Transfer* transfer = m_current ? &*m_current : m_setAside.isEmpty() ? nullptr : &m_setAside.first();
+    if (!transfer)
+        return std::nullopt;
+    return progressOf(*transfer);
+}
+
+std::optional<MediaCache::DownloadProgress> MediaCache::downloadProgress(const QString& key) const
+{
+    if (m_current && m_current->key == key)
+        return progressOf(*m_current);
+    for (const Transfer& transfer : m_setAside) {
+        if (transfer.key == key)
+            return progressOf(transfer);
+    }
+    return std::nullopt;
+}
+
+MediaCache::DownloadProgress MediaCache::progressOf(const Transfer& transfer)
+{
+    return DownloadProgress{transfer.key, transfer.download->bytesReceived(),
+                            transfer.download->bytesExpected()};
+}
+
 MediaDownload::FileLimits MediaCache::fileLimits() const
 {
     MediaDownload::FileLimits limits;
@@ -482,7 +511,7 @@ void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key,
         if (isPoolPoisoningText(error))
             resetDownloadClient();
         QFile::remove(tmpPath);
-        Log::write(kTag, QStringLiteral("Download failed for ") + key + QStringLiteral(": ") + error);
+        Log::warning(kTag, QStringLiteral("Download failed for ") + key + QStringLiteral(": ") + error);
     }
     complete(key, file);
     releaseRetiredClients();
@@ -491,6 +520,7 @@ void MediaCache::onDownloadFinished(MediaDownload* download, const QString& key,
     else
         armSetAside(); // there is room again
     shareLine();
+    emit downloadEnded(key);
     if (file)
         emit mediaCached(key, *file);
 }
@@ -575,7 +605,16 @@ void MediaCache::precachePlaylist(const QList<PlaylistItem>& items)
     }
 }
 
-void MediaCache::abandonDownloads()
+void MediaCache::cancelDownloads()
+{
+    abandonDownloads(QStringLiteral("the player is stopping"));
+    m_pauseTimer->stop();
+    m_workerRunning = false;
+    if (m_saveQueued)
+        saveIndex();
+}
+
+void MediaCache::abandonDownloads(const QString& why)
 {
     // Every waiting caller hears "no file", from the event loop as always, and asks again if it still
     // wants the file; a request made from now on starts afresh.
@@ -591,7 +630,8 @@ void MediaCache::abandonDownloads()
         keys.prepend(transfer.key);
         disconnect(transfer.download, nullptr, this, nullptr);
         transfer.download->cancel(); // removes its .tmp
-        Log::write(kTag, QStringLiteral("Download cancelled, the storage was cleared: ") + transfer.key);
+        Log::write(kTag, QStringLiteral("Download cancelled, ") + why + QStringLiteral(": ") + transfer.key);
+        emit downloadEnded(transfer.key);
     }
     releaseRetiredClients();
     for (const QString& key : std::as_const(keys)) {
@@ -603,7 +643,7 @@ void MediaCache::abandonDownloads()
 
 QString MediaCache::clearStorage()
 {
-    abandonDownloads();
+    abandonDownloads(QStringLiteral("the storage was cleared"));
     qint64 total = 0;
     const StorageLocations locations = storageLocations();
     for (const QString& root : {locations.temporary, locations.applicationSupport}) {

@@ -4,6 +4,7 @@
 #include "cache/HttpHeaders.h"
 #include "cache/MediaDownload.h"
 #include "cache/StorageLocations.h"
+#include "foundation/RepeatedLog.h"
 
 #include <QHash>
 #include <QList>
@@ -116,6 +117,10 @@ public:
     // for before the clear (the old playlist) is not brought back into the emptied cache.
     [[nodiscard]] QString clearStorage();
 
+    // The player stops: the download in progress ends and its partial file goes, every waiting fetch
+    // ends without a file, and an index write still queued is made now.
+    void cancelDownloads();
+
     // Headers for fetching a media URL, also used by the image view for its network loads. The device
     // token goes only to the server itself: the same origin (scheme, host and port) as the server
     // address.
@@ -131,12 +136,28 @@ public:
     [[nodiscard]] QStringList setAsideKeys() const;
     [[nodiscard]] const CacheIndex& index() const { return m_index; }
 
+    // A download under way: its key, the bytes stored so far and the announced length (-1 when
+    // unknown).
+    struct DownloadProgress {
+        QString key;
+        qint64 received = 0;
+        qint64 expected = -1;
+    };
+    // The download that has the line (the queue's own, else the first set aside); nothing when none runs.
+    [[nodiscard]] std::optional<DownloadProgress> currentDownload() const;
+    // The download of `key`, wherever it runs; nothing when it is not under way.
+    [[nodiscard]] std::optional<DownloadProgress> downloadProgress(const QString& key) const;
+
 signals:
     // clearStorage removed the files; holders of decoded pictures drop theirs.
     void storageCleared();
     // A download put the file of `key` into the cache, whoever asked for it: a view that could not show
     // the network copy takes the file now. (A lookup that finds a file already there says nothing.)
     void mediaCached(const QString& key, const QString& filePath);
+    // A download started, moved on, or ended (stored, failed or cancelled): see currentDownload.
+    void downloadStarted(const QString& key);
+    void downloadProgressed(const QString& key);
+    void downloadEnded(const QString& key);
 
 private:
     [[nodiscard]] std::optional<QString> findCachedKey(const QString& key, bool isImage);
@@ -165,12 +186,13 @@ private:
     void putFirst(const QString& key);
     [[nodiscard]] bool isClientInUse(const QNetworkAccessManager* client) const;
     void releaseRetiredClients();
+    [[nodiscard]] static DownloadProgress progressOf(const Transfer& transfer);
     void onDownloadFinished(MediaDownload* download, const QString& key, bool isImage,
                             const QString& tmpPath);
     [[nodiscard]] std::optional<QString> storeDownload(MediaDownload* download, const QString& key,
                                                        bool isImage, const QString& tmpPath, QString& error);
     void complete(const QString& key, const std::optional<QString>& file);
-    void abandonDownloads();
+    void abandonDownloads(const QString& why);
     [[nodiscard]] MediaDownload::FileLimits fileLimits() const;
     void resetDownloadClient();
     [[nodiscard]] QNetworkAccessManager* createDownloadClient();
@@ -202,4 +224,6 @@ private:
     qint64 m_currentStartedMs = 0;
     // Oldest first, but a priority request moves its download to the front.
     QList<Transfer> m_setAside;
+    // Every lookup opens the cache again while it cannot be opened: one line, then a reminder.
+    RepeatedLog m_initErrors{Log::Level::Error, QStringLiteral("MediaCache V2")};
 };

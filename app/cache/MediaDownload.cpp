@@ -180,6 +180,7 @@ void MediaDownload::readBody(bool whole)
         return;
     const bool slowed = !whole && m_readRate >= 0;
     std::array<char, kChunkBytes> chunk{};
+    const qint64 before = m_received;
     // A failure below releases the reply, which ends the loop.
     while (m_reply && reply->bytesAvailable() > 0) {
         if (slowed && m_rateAllowance <= 0)
@@ -206,6 +207,8 @@ void MediaDownload::readBody(bool whole)
         }
         m_received += n;
     }
+    if (m_reply && m_received > before)
+        emit progressed();
 }
 
 bool MediaDownload::writeWhole(const char* data, qint64 size)
@@ -241,6 +244,7 @@ bool MediaDownload::applyAnnouncedLength(const QNetworkReply& reply)
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     const bool packed = !encoding.isEmpty() && encoding != "identity";
     const qint64 announced = header.isValid() && !packed ? header.toLongLong() : -1;
+    m_announced = announced;
     m_byteLimit = announced >= 0 ? announced : m_limits.maxBytes;
     if (announced < 0)
         return true;

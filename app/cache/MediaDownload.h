@@ -83,9 +83,13 @@ public:
     [[nodiscard]] const QByteArray& body() const { return m_body; }
     // Body bytes kept so far (in the file or in memory).
     [[nodiscard]] qint64 bytesReceived() const { return m_received; }
+    // The body's length as the answer announced it; -1 when it did not (or not yet).
+    [[nodiscard]] qint64 bytesExpected() const { return m_announced; }
 
 signals:
     void finished();
+    // More of the body is stored.
+    void progressed();
 
 private:
     void sendHop();
@@ -129,6 +133,7 @@ private:
     FileLimits m_limits;
     qint64 m_byteLimit = -1;
     bool m_lengthChecked = false;
+    qint64 m_announced = -1;
     qint64 m_received = 0;
     // Bytes that may still be written before free space is asked again.
     qint64 m_spaceBudget = 0;

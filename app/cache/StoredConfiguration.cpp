@@ -80,7 +80,7 @@ std::optional<Json> StoredConfiguration::load()
     file.close();
     Json stored = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (stored.is_discarded() || !stored.is_object()) {
-        Log::write(kTag, QStringLiteral("Stored configuration unreadable, ignored"));
+        Log::warning(kTag, QStringLiteral("Stored configuration unreadable, ignored"));
         return std::nullopt;
     }
     const auto record = stored.find(kStoredFor);
@@ -141,7 +141,7 @@ bool StoredConfiguration::write(const QString& path, const Json& configuration, 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        Log::write(kTag, QStringLiteral("Could not store the configuration: ") + file.errorString());
+        Log::error(kTag, QStringLiteral("Could not store the configuration: ") + file.errorString());
         return false;
     }
     return true;

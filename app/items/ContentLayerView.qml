@@ -3,7 +3,8 @@ import Velquor
 
 // The content layer: the views of the ContentLayer in their order (fading out below, current on top),
 // or the notice of an empty playlist. A view that is new to a playlist fades in over the cross-fade; a
-// retiring one fades out; the content layer discards it afterwards.
+// retiring one fades out; the content layer discards it afterwards. A view made ahead of its turn stays
+// hidden until it is let go, then fades in like any other.
 Item {
     id: root
 
@@ -28,7 +29,7 @@ Item {
             property bool entered: !host.view.fadesIn
 
             anchors.fill: parent
-            opacity: host.view.retiring || !host.entered ? 0 : 1
+            opacity: host.view.retiring || host.view.held || !host.entered ? 0 : 1
             Behavior on opacity {
                 NumberAnimation {
                     duration: host.view.fadeDurationMs

@@ -39,6 +39,25 @@ void ItemView::markDiscarded()
     emit discardedChanged();
 }
 
+void ItemView::hold()
+{
+    if (m_held)
+        return;
+    m_held = true;
+    emit heldChanged();
+}
+
+void ItemView::releaseHold()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    emit heldChanged();
+    onHoldReleased();
+}
+
+void ItemView::onHoldReleased() {}
+
 int ItemView::liveCount()
 {
     return g_liveViews;

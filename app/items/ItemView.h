@@ -25,6 +25,7 @@ class ItemView : public QObject {
     Q_PROPERTY(int fadeDurationMs READ fadeDurationMs CONSTANT)
     Q_PROPERTY(bool retiring READ isRetiring NOTIFY retiringChanged)
     Q_PROPERTY(bool discarded READ isDiscarded NOTIFY discardedChanged)
+    Q_PROPERTY(bool held READ isHeld NOTIFY heldChanged)
 public:
     // The playlist's cross-fade: the new view fades in while the old one fades out, linearly.
     static constexpr int kCrossFadeMs = 250;
@@ -59,12 +60,23 @@ public:
     [[nodiscard]] bool isDiscarded() const { return m_discarded; }
     void markDiscarded();
 
+    // Made ahead of its turn (a synchronised group's next item): it loads, but stays hidden and does
+    // not start until the content layer lets it go at its moment. Held from its creation on.
+    [[nodiscard]] bool isHeld() const { return m_held; }
+    void hold();
+    void releaseHold();
+
     // Item views alive in the process, for the soak benchmark and leak checks.
     [[nodiscard]] static int liveCount();
 
 signals:
     void retiringChanged();
     void discardedChanged();
+    void heldChanged();
+
+protected:
+    // The hold ended: a view that waited to start starts now. The default does nothing.
+    virtual void onHoldReleased();
 
 private:
     ItemViewKind::Value m_kind;
@@ -72,4 +84,5 @@ private:
     bool m_fadesIn = false;
     bool m_retiring = false;
     bool m_discarded = false;
+    bool m_held = false;
 };

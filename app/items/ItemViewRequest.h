@@ -29,6 +29,11 @@ struct ItemViewRequest {
     QString serverBaseUrl;
     // What the view calls when it has finished (the next item); empty for views without an end.
     std::function<void()> onEnded;
+    // In a synchronised group: how long the item's turn has run on the group's clock (negative before
+    // it begins), so that a video plays where the other screens' do. Empty otherwise.
+    std::function<qint64()> turnElapsedMs;
+    // Made ahead of its turn, held until it comes (ItemView::isHeld).
+    bool held = false;
 };
 
 // The request for a playlist item: kinds decided in the order text, split, web, then image or video.

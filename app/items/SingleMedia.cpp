@@ -9,6 +9,7 @@
 #include "media/video/VideoPlayerFactory.h"
 #include "media/video/VideoPreload.h"
 #include "media/video/VideoReopener.h"
+#include "media/video/VideoTimelineFollower.h"
 #include "platform/ClockTimer.h"
 #include "state/AudioSettings.h"
 
@@ -19,18 +20,40 @@ void log(const QString& message)
 {
     Log::write(u"SingleMedia", message);
 }
+
+ItemViewRequest requestOf(ItemViewKind::Value kind, QString identity, QString url, bool isVideo,
+                          std::function<void()> onEnded)
+{
+    ItemViewRequest request;
+    request.kind = kind;
+    request.identity = std::move(identity);
+    request.url = std::move(url);
+    request.isVideo = isVideo;
+    request.onEnded = std::move(onEnded);
+    return request;
+}
 } // namespace
 
 SingleMedia::SingleMedia(ItemViewKind::Value kind, QString identity, QString url, bool isVideo,
                          std::function<void()> onEnded, Services services, QObject* parent)
-    : ItemView(kind, std::move(identity), parent)
+    : SingleMedia(requestOf(kind, std::move(identity), std::move(url), isVideo, std::move(onEnded)), services,
+                  parent)
+{
+}
+
+SingleMedia::SingleMedia(const ItemViewRequest& request, Services services, QObject* parent)
+    : ItemView(request.kind, request.identity, parent)
     , m_services(services)
-    , m_url(std::move(url))
-    , m_isVideo(isVideo)
-    , m_onEnded(std::move(onEnded))
+    , m_url(request.url)
+    , m_isVideo(request.isVideo)
+    , m_onEnded(request.onEnded)
+    , m_turnElapsedMs(request.turnElapsedMs)
     , m_watch(new PlaybackWatch(services.clock, this))
     , m_reopener(new VideoReopener(services.cache, services.clock, services.spread, this))
+    , m_follower(new VideoTimelineFollower(services.clock, this))
 {
+    if (request.held)
+        hold();
     connect(m_watch, &PlaybackWatch::playbackStopped, this, &SingleMedia::onPlaybackStopped);
     connect(m_reopener, &VideoReopener::reopenDue, this, [this] {
         // A view fading out has no turn left to show it in.
@@ -61,6 +84,12 @@ VideoFitMode::Value SingleMedia::fit() const
 void SingleMedia::update(const ItemViewRequest& request)
 {
     setInput(request.url, request.isVideo);
+    m_turnElapsedMs = request.turnElapsedMs;
+    // The same video plays on into its next turn: it follows that turn from now on.
+    if (m_follower->followed() && m_turnElapsedMs)
+        m_follower->follow(m_follower->followed(), m_turnElapsedMs);
+    else if (!m_turnElapsedMs)
+        m_follower->stop();
 }
 
 void SingleMedia::setInput(const QString& url, bool isVideo)
@@ -172,14 +201,19 @@ void SingleMedia::attach(VideoPlayer* player)
     connect(player, &VideoPlayer::stateChanged, this, [this, player] { onPlayerState(player); });
     if (player->durationMs() > 0 && player->positionMs() >= player->durationMs())
         player->seekTo(0);
-    player->play();
+    // Held, it waits on its first picture for its turn.
+    if (isHeld())
+        player->pause();
+    else
+        begin(player);
 
     if (m_retiring)
         releasePlayer(m_retiring);
     m_retiring = m_current;
     m_current = player;
     m_ready = true;
-    m_watch->watch(player);
+    if (!isHeld())
+        m_watch->watch(player);
     m_reopener->notePlaying();
 
     if (m_retiring) {
@@ -192,6 +226,22 @@ void SingleMedia::attach(VideoPlayer* player)
         });
     }
     refreshDisplay();
+}
+
+void SingleMedia::begin(VideoPlayer* player)
+{
+    // The live stream has no place on a timeline: it is live.
+    if (m_turnElapsedMs && !isLive())
+        m_follower->follow(player, m_turnElapsedMs);
+    player->play();
+}
+
+void SingleMedia::onHoldReleased()
+{
+    if (!m_isVideo || !m_current || !m_ready)
+        return; // a video still opening starts when it is attached
+    begin(m_current);
+    m_watch->watch(m_current);
 }
 
 void SingleMedia::onPlayerState(VideoPlayer* player)
@@ -240,6 +290,8 @@ void SingleMedia::releasePlayer(VideoPlayer*& player)
     disconnect(player, &VideoPlayer::stateChanged, this, nullptr);
     if (m_watch->watched() == player)
         m_watch->stop();
+    if (m_follower->followed() == player)
+        m_follower->stop();
     if (m_shown == player)
         m_shown = nullptr;
     player->setOutput(nullptr);

@@ -19,6 +19,7 @@ class VideoPlayer;
 class VideoPlayerFactory;
 class VideoPreload;
 class VideoReopener;
+class VideoTimelineFollower;
 
 // The full-screen view of a picture or video item, and of the live stream as video. A picture goes
 // through SignageNetworkImage. A video is taken ready from VideoPreload when it was prepared, else
@@ -37,6 +38,10 @@ class VideoReopener;
 // A failed open is tried again (VideoReopener): a stream as soon as its file is in the cache (a server that
 // cannot seek cannot stream every file), a stream that played before also after the same growing wait, and
 // any failed picture or video when its item's turn comes again while the view stays (a playlist of one item).
+//
+// In a synchronised group the video plays where the group's timeline has it (VideoTimelineFollower), and
+// a view made ahead of its turn (held) opens its video and waits on the first picture, paused, until its
+// turn begins.
 class SingleMedia : public ItemView {
     Q_OBJECT
     Q_MOC_INCLUDE("media/image/ImageServices.h")
@@ -73,6 +78,8 @@ public:
 
     SingleMedia(ItemViewKind::Value kind, QString identity, QString url, bool isVideo,
                 std::function<void()> onEnded, Services services, QObject* parent = nullptr);
+    // The same from a content request, with its place on a group's timeline and its hold.
+    SingleMedia(const ItemViewRequest& request, Services services, QObject* parent = nullptr);
     ~SingleMedia() override;
 
     [[nodiscard]] QUrl viewUrl() const override
@@ -105,6 +112,7 @@ public:
     [[nodiscard]] bool endSignalled() const { return m_endSignalled; }
     [[nodiscard]] quint64 generation() const { return m_generation; }
     [[nodiscard]] bool isLive() const { return kind() == ItemViewKind::LiveVideo; }
+    [[nodiscard]] VideoTimelineFollower* timelineFollower() const { return m_follower; }
 
 signals:
     void inputChanged();
@@ -115,8 +123,13 @@ signals:
     void viewSizeChanged();
     void videoSinkChanged();
 
+protected:
+    void onHoldReleased() override;
+
 private:
     void load();
+    // Starts the attached player: on the group's timeline when there is one.
+    void begin(VideoPlayer* player);
     void startPlayer(VideoPlayer* player, const QString& key, bool streamed, quint64 generation);
     void onOpenFailed(const QString& key, bool streamed);
     void attach(VideoPlayer* player);
@@ -133,6 +146,7 @@ private:
     QString m_url;
     bool m_isVideo = false;
     std::function<void()> m_onEnded;
+    std::function<qint64()> m_turnElapsedMs;
 
     VideoPlayer* m_current = nullptr;
     VideoPlayer* m_retiring = nullptr;
@@ -143,6 +157,7 @@ private:
     int m_turn = 0;
     PlaybackWatch* m_watch;
     VideoReopener* m_reopener;
+    VideoTimelineFollower* m_follower;
 
     QSizeF m_viewSize;
     QRectF m_videoRect;

@@ -36,12 +36,6 @@ namespace {
 // configuration (a few hundred kilobytes of brackets) would overflow the stack further on.
 constexpr int maxNestingDepth = 64;
 
-// The group's members carry nothing into the player; reading it only enforces the one strict member.
-void validateSyncGroup(const Json* syncGroup)
-{
-    (void)strictBoolMember(syncGroup, "is_synchronized", false, u"sync_group.is_synchronized"_s);
-}
-
 } // namespace
 
 ScreenConfig parseScreenConfig(const Json& configuration, const QString& serverBaseUrl)
@@ -93,7 +87,9 @@ ScreenConfig parseScreenConfig(const Json& configuration, const QString& serverB
     if (const Json* playlist = objectMember(&configuration, "playlist")) {
         config.m_playlist = parsePlaylist(*playlist, serverBaseUrl);
     }
-    validateSyncGroup(objectMember(&configuration, "sync_group"));
+    if (const Json* syncGroup = objectMember(&configuration, "sync_group")) {
+        config.m_syncGroup = parseSyncGroup(*syncGroup);
+    }
     if (const Json* liveIndicator = objectMember(&configuration, "live_indicator")) {
         config.m_liveIndicator = parseLiveIndicator(*liveIndicator, serverBaseUrl);
     }

@@ -3,6 +3,7 @@
 #include "model/EmergencyAlert.h"
 #include "model/LiveIndicator.h"
 #include "model/Playlist.h"
+#include "model/SyncGroup.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] const std::optional<EmergencyAlert>& emergency() const { return m_emergency; }
     [[nodiscard]] const std::optional<Playlist>& playlist() const { return m_playlist; }
     [[nodiscard]] const std::optional<LiveIndicator>& liveIndicator() const { return m_liveIndicator; }
+    // The group of screens it plays with; nothing when the configuration names none.
+    [[nodiscard]] const std::optional<SyncGroup>& syncGroup() const { return m_syncGroup; }
 
 private:
     friend ScreenConfig parseScreenConfig(const nlohmann::ordered_json& configuration,
@@ -65,6 +68,7 @@ private:
     std::optional<EmergencyAlert> m_emergency;
     std::optional<Playlist> m_playlist;
     std::optional<LiveIndicator> m_liveIndicator;
+    std::optional<SyncGroup> m_syncGroup;
 };
 
 // Reads a screen configuration object; media URLs are resolved against serverBaseUrl (the current server

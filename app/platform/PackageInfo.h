@@ -10,9 +10,13 @@ public:
         QString versionName;
         QString buildNumber;
         QString packageName;
+        // The system package that installed the player ("velquor"); empty when none did.
+        QString systemPackageName;
 
         // The version as the player reports it everywhere: name, '+', build number.
         [[nodiscard]] QString versionText() const { return versionName + u'+' + buildNumber; }
+        // The version as the system package spells it: name, '-', build number ("1.0.0-5").
+        [[nodiscard]] QString systemVersion() const { return versionName + u'-' + buildNumber; }
     };
 
     virtual ~PackageInfo() = default;

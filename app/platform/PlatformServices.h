@@ -11,8 +11,11 @@ class DeviceInfoSource;
 class DiskSpace;
 class NetworkInfo;
 class PackageInfo;
+class PackageTool;
 class PreferenceStore;
 class SecureStore;
+class SystemTimeStatus;
+class UpdateInstaller;
 // The video views' players: the interface belongs to the media layer (media/video/VideoPlayerFactory.h).
 class VideoPlayerFactory;
 class WakeLock;
@@ -37,9 +40,15 @@ struct PlatformServices {
     DiskSpace* diskSpace = nullptr;
     WindowControl* window = nullptr;
     Clock* clock = nullptr;
+    // Optional: whether the system's clock is synchronised; a host without it counts as not.
+    SystemTimeStatus* timeStatus = nullptr;
     // How the waits of repeated requests are spread. Hosts leave it unset and the application draws
     // from a generator seeded from the system; tests give an exact or a scripted one.
     std::optional<RetrySpread> retrySpread;
+    // Optional: a host that installs its own updates gives both (the package tool and the privileged
+    // install helper); without them the player says it cannot install.
+    PackageTool* packageTool = nullptr;
+    UpdateInstaller* updateInstaller = nullptr;
 
     [[nodiscard]] bool isComplete() const
     {

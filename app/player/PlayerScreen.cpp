@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "items/ContentLayer.h"
 #include "items/ItemViewFactory.h"
+#include "items/ItemViewRequest.h"
 #include "media/image/ImageServices.h"
 #include "media/image/NetworkImageLoader.h"
 #include "media/video/VideoPrewarmer.h"
@@ -14,8 +15,10 @@
 #include "player/PlayerWaiting.h"
 #include "player/PlaylistSequencer.h"
 #include "player/SettingsEntry.h"
+#include "player/SyncTimeline.h"
 #include "server/ApiService.h"
 #include "server/DeviceSyncService.h"
+#include "server/GroupClock.h"
 #include "server/UpdateAttachment.h"
 #include "state/DeviceTokenStore.h"
 #include "ui/Dialog.h"
@@ -41,6 +44,7 @@ PlayerScreen::PlayerScreen(Services services, Navigation navigation, std::unique
     , m_sync(m_services.sync)
     , m_waiting(new PlayerWaiting(
           m_services.api, m_services.clock, m_services.spread, [this] { return isShown(); }, this))
+    , m_groupClock(new GroupClock(m_services.clock, m_services.timeStatus, this))
     , m_sequencer(new PlaylistSequencer(m_services.clock, this))
     , m_content(new ContentLayer(*m_viewFactory, m_services.clock, this))
     , m_overlays(new PlayerOverlays({m_services.clock, m_services.audio, m_services.images}, this))
@@ -72,6 +76,13 @@ PlayerScreen::PlayerScreen(Services services, Navigation navigation, std::unique
     m_sequencer->setVideoPrewarmer(m_services.videoPreload);
     connect(m_sequencer, &PlaylistSequencer::currentIndexChanged, this, [this] { redraw(); });
     connect(m_sequencer, &PlaylistSequencer::itemScheduled, m_content, &ContentLayer::beginTurn);
+    connect(m_sequencer, &PlaylistSequencer::nextTurnDue, this, &PlayerScreen::prepareTurn);
+
+    // Every answer that tells the server's time measures its clock; each heartbeat looks again at the
+    // system's.
+    connect(m_sync, &DeviceSyncService::serverTimeHeard, m_groupClock, &GroupClock::addServerSample);
+    connect(m_waiting, &PlayerWaiting::serverTimeHeard, m_groupClock, &GroupClock::addServerSample);
+    connect(m_sync, &DeviceSyncService::heartbeatFinished, m_groupClock, &GroupClock::reevaluate);
 
     connect(&m_services.pages, &PageStack::currentPageChanged, this, &PlayerScreen::onCurrentPageChanged);
 }
@@ -153,8 +164,8 @@ void PlayerScreen::showStoredConfiguration()
         config = parseScreenConfig(*stored, m_services.api.currentServerBaseUrl());
     } catch (const std::exception& error) {
         // Written by an older build, or damaged: the waiting view does the rest.
-        Log::write(u"PlayerScreen",
-                   QStringLiteral("Stored configuration rejected: ") + QString::fromUtf8(error.what()));
+        Log::warning(u"PlayerScreen",
+                     QStringLiteral("Stored configuration rejected: ") + QString::fromUtf8(error.what()));
         forgetStoredConfiguration();
         return;
     }
@@ -164,8 +175,10 @@ void PlayerScreen::showStoredConfiguration()
     // coming back from a power cut does not download every configuration in its first period.
     m_sync->setCurrentRevision(config->revision());
     adoptConfiguration(std::move(*config));
+    logApplied(QStringLiteral("the stored configuration"));
     precache(*m_config);
     m_sequencer->setItems(itemsOf(*m_config));
+    (void)followGroup(*m_config);
     m_sequencer->scheduleCurrentItem();
     showConfiguration();
 }
@@ -180,12 +193,16 @@ void PlayerScreen::onConfigurationFetched(const ScreenConfig& config, const Json
         // The server's answer takes over from the stored copy as a configuration of the sync loop would,
         // so an unchanged playlist keeps playing the item on screen.
         replaceConfiguration(config);
+        logApplied(QStringLiteral("revision %1").arg(revision));
         return;
     }
     adoptConfiguration(config);
+    logApplied(QStringLiteral("revision %1").arg(revision));
     precache(*m_config);
-    // The first answer always starts the sequence where the index stands.
+    // The first answer always starts the sequence where the index stands (or the group's timeline has
+    // it).
     m_sequencer->setItems(itemsOf(*m_config));
+    (void)followGroup(*m_config);
     m_sequencer->scheduleCurrentItem();
     showConfiguration();
 }
@@ -198,6 +215,17 @@ void PlayerScreen::applyConfiguration(const Json& configuration)
     ScreenConfig next = parseScreenConfig(configuration, m_services.api.currentServerBaseUrl());
     store(configuration);
     replaceConfiguration(std::move(next));
+    // The revision the server announced, which this configuration is.
+    logApplied(QStringLiteral("revision %1").arg(m_sync->serverRevision()));
+}
+
+void PlayerScreen::logApplied(const QString& which)
+{
+    const qsizetype items = m_config ? itemsOf(*m_config).size() : 0;
+    Log::write(u"PlayerScreen", QStringLiteral("Configuration applied: %1, %2 %3")
+                                    .arg(which)
+                                    .arg(items)
+                                    .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("items")));
 }
 
 void PlayerScreen::replaceConfiguration(ScreenConfig next)
@@ -208,15 +236,60 @@ void PlayerScreen::replaceConfiguration(ScreenConfig next)
 
     const QList<PlaylistItem> items = itemsOf(*m_config);
     if (!playlistChanged) {
-        // Overlays and colours change through the redraw; the item and its timer run on.
+        // Overlays and colours change through the redraw; the item and its timer run on, unless the
+        // group's timeline came, went or moved.
         m_sequencer->setItems(items);
+        if (followGroup(*m_config))
+            m_sequencer->scheduleCurrentItem();
     } else {
         if (m_services.videoPreload)
             m_services.videoPreload->pruneTo(items);
         precache(*m_config);
+        (void)followGroup(*m_config);
         m_sequencer->restartWithItems(items);
     }
     showConfiguration();
+}
+
+bool PlayerScreen::followGroup(const ScreenConfig& config)
+{
+    std::optional<SyncTimeline> timeline;
+    const std::optional<SyncGroup>& group = config.syncGroup();
+    if (group && group->playsTimeline() && config.playlist() && !config.playlist()->items().isEmpty())
+        timeline = SyncTimeline::forItems(group->referenceTimestampMs(), config.playlist()->items());
+    if (!m_sequencer->setTimeline(timeline, m_groupClock))
+        return false;
+    m_groupClock->setInUse(timeline.has_value());
+    if (timeline) {
+        const SyncTimeline::Slot slot = timeline->slotAt(m_groupClock->nowMs());
+        Log::write(u"PlayerScreen",
+                   QStringLiteral("Playing the timeline of group %1 from %2: item %3, %4 ms in")
+                       .arg(group->id())
+                       .arg(group->referenceTimestampMs())
+                       .arg(slot.position)
+                       .arg(m_groupClock->nowMs() - slot.startMs));
+    } else {
+        Log::write(u"PlayerScreen", QStringLiteral("Playing on the screen's own timer"));
+    }
+    return true;
+}
+
+void PlayerScreen::prepareTurn(int position, qint64 startMs)
+{
+    if (!m_config || !isShown())
+        return;
+    const QList<PlaylistItem> items = itemsOf(*m_config);
+    if (position < 0 || position >= items.size())
+        return;
+    QPointer<PlayerScreen> self(this);
+    ItemViewRequest request =
+        itemViewRequestFor(items.at(position), m_services.api.currentServerBaseUrl(), [self] {
+            if (self)
+                self->advancePlaylist();
+        });
+    QPointer<GroupClock> clock(m_groupClock);
+    request.turnElapsedMs = [clock, startMs] { return clock ? clock->nowMs() - startMs : 0; };
+    m_content->prepare(std::move(request));
 }
 
 void PlayerScreen::store(const Json& configuration)
@@ -298,10 +371,19 @@ void PlayerScreen::redraw()
     if (!m_config)
         return;
     QPointer<PlayerScreen> self(this);
-    m_content->show(*m_config, m_sequencer->currentItem(), m_services.api.currentServerBaseUrl(), [self] {
-        if (self)
-            self->advancePlaylist();
-    });
+    std::function<qint64()> turnElapsedMs;
+    if (const std::optional<qint64> elapsed = m_sequencer->turnElapsedMs()) {
+        QPointer<GroupClock> clock(m_groupClock);
+        const qint64 startMs = clock->nowMs() - *elapsed;
+        turnElapsedMs = [clock, startMs] { return clock ? clock->nowMs() - startMs : 0; };
+    }
+    m_content->show(
+        *m_config, m_sequencer->currentItem(), m_services.api.currentServerBaseUrl(),
+        [self] {
+            if (self)
+                self->advancePlaylist();
+        },
+        turnElapsedMs);
     m_overlays->show(*m_config);
     m_watermark->setConfiguration(m_config->orientation(), m_overlays->state().watermarkLift);
 }

@@ -19,6 +19,7 @@ class ContentLayer;
 class DeviceSyncService;
 class DeviceTokenStore;
 class Dialog;
+class GroupClock;
 class ImageServices;
 class ItemViewFactory;
 class PageStack;
@@ -27,6 +28,8 @@ class PlayerWaiting;
 class PlaylistSequencer;
 class SettingsEntry;
 class StoredConfiguration;
+class SyncTimeline;
+class SystemTimeStatus;
 class UpdateAttachment;
 class VideoFitSetting;
 class VideoPrewarmer;
@@ -87,6 +90,8 @@ public:
         ImageServices* images = nullptr;
         // The spread of the first request's retries; exact without a random source.
         RetrySpread spread = {};
+        // Whether the system's clock is synchronised, for a synchronised group; null counts as not.
+        const SystemTimeStatus* timeStatus = nullptr;
     };
 
     // The screens the player opens; built by the screen factory.
@@ -144,6 +149,7 @@ public:
     [[nodiscard]] SettingsEntry* settingsEntry() const { return m_settings; }
     [[nodiscard]] PlaylistSequencer* sequencer() const { return m_sequencer; }
     [[nodiscard]] DeviceSyncService* syncService() const { return m_sync; }
+    [[nodiscard]] GroupClock* groupClock() const { return m_groupClock; }
     [[nodiscard]] DeviceSyncStatus::Value syncStatus() const;
 
 signals:
@@ -166,10 +172,17 @@ private:
     void updateShowsContent();
     // Either path's new configuration: waiting ends, window rules and heartbeat follow it; the
     // sequence is each path's own, then showConfiguration draws it and tells the views.
+    // One line per configuration taken: which one and how many items it plays.
+    void logApplied(const QString& which);
     void adoptConfiguration(ScreenConfig config);
     void showConfiguration();
     void applyWindowRules(const ScreenConfig& config);
     void redraw();
+    // A synchronised group's timeline for `config`, when its group plays one; the sequencer takes it.
+    // True when that changed what the sequencer follows.
+    bool followGroup(const ScreenConfig& config);
+    // The next item's view, made ahead of its turn at `startMs` on the group's clock.
+    void prepareTurn(int position, qint64 startMs);
     void precache(const ScreenConfig& config);
     void leaveToPairing();
 
@@ -178,6 +191,7 @@ private:
     std::unique_ptr<ItemViewFactory> m_viewFactory;
     DeviceSyncService* m_sync;
     PlayerWaiting* m_waiting;
+    GroupClock* m_groupClock;
     PlaylistSequencer* m_sequencer;
     ContentLayer* m_content;
     PlayerOverlays* m_overlays;

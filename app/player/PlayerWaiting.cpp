@@ -119,6 +119,10 @@ void PlayerWaiting::onFetchFinished(ApiRequest* request)
         fail(false);
         return;
     }
+    if (answer.serverTimestampMs) {
+        if (const std::optional<ApiRequest::RoundTrip> trip = request->roundTrip())
+            emit serverTimeHeard(trip->sentMs, trip->answeredMs, *answer.serverTimestampMs);
+    }
     if (!answer.configuration)
         return; // nothing yet; the countdown runs on and the sync loop may still deliver one
 
@@ -126,8 +130,8 @@ void PlayerWaiting::onFetchFinished(ApiRequest* request)
     try {
         parsed = parseScreenConfig(*answer.configuration, m_api.currentServerBaseUrl());
     } catch (const std::exception& error) {
-        Log::write(u"Telemetry",
-                   QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
+        Log::warning(u"Telemetry",
+                     QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
         fail(false);
         return;
     }

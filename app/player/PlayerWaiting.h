@@ -73,6 +73,9 @@ signals:
     // the answer names, else the configuration's own.
     void configurationFetched(const ScreenConfig& config, const nlohmann::ordered_json& object,
                               qint64 revision);
+    // The answer told the server's time, as DeviceSyncService::serverTimeHeard; before the
+    // configuration it brought.
+    void serverTimeHeard(qint64 sentMs, qint64 answeredMs, qint64 serverMs);
     // The countdown ran out without a configuration.
     void countdownEnded();
     // The server answered 401 or 404: it no longer knows the display.

@@ -1,5 +1,6 @@
 #include "player/SettingsEntry.h"
 
+#include "foundation/Log.h"
 #include "platform/ClockTimer.h"
 #include "state/VideoFitSetting.h"
 #include "ui/Dialog.h"
@@ -76,6 +77,7 @@ void SettingsEntry::openSettings()
 
 void SettingsEntry::onUnlocked()
 {
+    Log::write(u"Settings", QStringLiteral("Settings unlocked"));
     if (!m_dialogs.createSettingsPanel)
         return;
     QPointer<SettingsEntry> self(this);

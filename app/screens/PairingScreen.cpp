@@ -55,6 +55,11 @@ QString PairingScreen::makerWebAddress() const
     return DeploymentSettings::makerWebAddress();
 }
 
+QString PairingScreen::brandName() const
+{
+    return DeploymentSettings::brandNameArabic();
+}
+
 QString PairingScreen::versionLine() const
 {
     QString version;
@@ -152,6 +157,16 @@ void PairingScreen::fail(const QString& message, const std::optional<RequestFail
                 guard->pair();
         });
     }
+}
+
+void PairingScreen::fillIn(const QString& code, const QString& pin)
+{
+    if (m_closed || m_busy)
+        return;
+    (void)editCode(code, int(code.size()));
+    (void)editPin(pin, int(pin.size()));
+    if (!m_codeText.isEmpty())
+        pair();
 }
 
 void PairingScreen::openServerSettings()

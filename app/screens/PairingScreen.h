@@ -29,6 +29,7 @@ class PairingScreen : public Screen {
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
     Q_PROPERTY(QString versionLine READ versionLine NOTIFY versionLineChanged)
     Q_PROPERTY(QString makerWebAddress READ makerWebAddress CONSTANT)
+    Q_PROPERTY(QString brandName READ brandName CONSTANT)
     Q_PROPERTY(PairingLayout* layout READ layout CONSTANT)
 public:
     // Where the screen goes: the screens it opens are built by the screen factory.
@@ -59,6 +60,8 @@ public:
     [[nodiscard]] bool hasError() const { return !m_errorMessage.isEmpty(); }
     [[nodiscard]] QString versionLine() const;
     [[nodiscard]] QString makerWebAddress() const;
+    // The product's Arabic name, a deployment setting.
+    [[nodiscard]] QString brandName() const;
     [[nodiscard]] PairingLayout* layout() const { return m_layout; }
     [[nodiscard]] bool hasFacts() const { return m_facts.has_value(); }
 
@@ -71,6 +74,9 @@ public:
     Q_INVOKABLE void pair();
     // The "إعدادات الخادم" button.
     Q_INVOKABLE void openServerSettings();
+    // A provisioned display: the code and the PIN go into the fields as if typed, and with a code the
+    // confirm button is pressed, so pairing follows every rule of a typed one (a missing PIN included).
+    void fillIn(const QString& code, const QString& pin);
 
 signals:
     void codeTextChanged();

@@ -21,7 +21,12 @@ Rectangle {
     }
     onWidthChanged: reportSize()
     onHeightChanged: reportSize()
-    Component.onCompleted: reportSize()
+    Component.onCompleted: {
+        reportSize();
+        // Text given before the view existed (a provisioned code).
+        codeField.text = screen.codeText;
+        pinField.text = screen.pinText;
+    }
 
     component Plate: Rectangle {
         height: 34
@@ -104,7 +109,7 @@ Rectangle {
 
                     CardText {
                         Layout.topMargin: 4
-                        text: "كوفكس"
+                        text: view.screen.brandName
                         font.pixelSize: view.measures.brandSize
                         font.weight: Font.ExtraBold
                         horizontalAlignment: Text.AlignHCenter
@@ -339,7 +344,7 @@ Rectangle {
         onClicked: view.screen.openServerSettings()
     }
 
-    // Edits made elsewhere (tests, a retry) show in the fields too.
+    // Edits made elsewhere (tests, a retry, a provisioned code) show in the fields too.
     Connections {
         target: view.screen
         function onCodeTextChanged() {

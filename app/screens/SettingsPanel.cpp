@@ -1,7 +1,9 @@
 #include "screens/SettingsPanel.h"
 
+#include "DeploymentSettings.h"
 #include "platform/WindowControl.h"
 #include "screens/ConfirmationDialog.h"
+#include "screens/StorageFacts.h"
 #include "server/ApiService.h"
 #include "server/AppUpdateService.h"
 #include "server/UnpairJob.h"
@@ -37,6 +39,8 @@ SettingsPanel::SettingsPanel(Services services, Navigation navigation, std::func
     , m_navigation(std::move(navigation))
     , m_leaveToPairing(std::move(leaveToPairing))
 {
+    if (m_services.storage)
+        m_services.storage->setParent(this);
     m_volumeWatch =
         connect(&m_services.audio, &AudioSettings::volumeChanged, this, &SettingsPanel::soundChanged);
     m_muteWatch =
@@ -94,7 +98,7 @@ QString SettingsPanel::versionText() const
 
 QString SettingsPanel::headerVersionLine() const
 {
-    return QStringLiteral("Show Quvex • ") + versionText();
+    return DeploymentSettings::brandName() + QStringLiteral(" • ") + versionText();
 }
 
 QVariantList SettingsPanel::factRows() const

@@ -16,6 +16,7 @@ class AudioSettings;
 class DeviceIdentity;
 class DeviceTokenStore;
 class PageStack;
+class StorageFacts;
 class VideoFitSetting;
 class WindowControl;
 struct UpdateInfo;
@@ -49,6 +50,8 @@ class SettingsPanel : public Dialog {
     Q_PROPERTY(bool updateButtonEnabled READ isUpdateButtonEnabled NOTIFY updateRowChanged)
     Q_PROPERTY(bool clearing READ isClearing NOTIFY clearingChanged)
     Q_PROPERTY(QString clearButtonText READ clearButtonText NOTIFY clearingChanged)
+    Q_MOC_INCLUDE("screens/StorageFacts.h")
+    Q_PROPERTY(StorageFacts* storage READ storage CONSTANT)
 public:
     static inline const QString kTitle = QStringLiteral("إعدادات المشغل");
     static inline const QString kUnpairConfirmTitle = QStringLiteral("تأكيد فك الاقتران");
@@ -68,6 +71,8 @@ public:
         // Empties every cache the player keeps (media files, decoded pictures, ...) and answers the
         // freed megabytes with two decimals.
         std::function<QString()> clearCache;
+        // Whether storage can be written, the cached files, the download in progress; the panel owns it.
+        StorageFacts* storage = nullptr;
     };
     // The screens the panel opens; built by the screen factory.
     struct Navigation {
@@ -110,6 +115,7 @@ public:
     [[nodiscard]] bool isUpdateButtonEnabled() const;
     [[nodiscard]] bool isClearing() const { return m_clearing; }
     [[nodiscard]] QString clearButtonText() const;
+    [[nodiscard]] StorageFacts* storage() const { return m_services.storage; }
 
     [[nodiscard]] Q_INVOKABLE static double cardWidth(double screenWidth);
     [[nodiscard]] Q_INVOKABLE static double cardMaxHeight(double screenHeight);

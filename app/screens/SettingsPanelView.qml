@@ -134,7 +134,7 @@ DialogCard {
                     text: view.screen.headerVersionLine
                     color: Qt.rgba(1, 1, 1, 0.55)
                     font.pixelSize: 12
-                    // "Show Quvex • 2.4.1+57" reads left to right.
+                    // "Velquor • 2.4.1+57" reads left to right.
                     LayoutMirroring.enabled: false
                     horizontalAlignment: Text.AlignRight
                 }
@@ -253,6 +253,12 @@ DialogCard {
                             }
                         }
                     }
+                }
+
+                StorageFactsView {
+                    objectName: "storageBox"
+                    Layout.fillWidth: true
+                    facts: view.screen.storage
                 }
 
                 SectionTitle { text: "العرض والصوت" }

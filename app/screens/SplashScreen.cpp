@@ -28,6 +28,11 @@ QString SplashScreen::makerWebAddress() const
     return DeploymentSettings::makerWebAddress();
 }
 
+QString SplashScreen::brandName() const
+{
+    return DeploymentSettings::brandNameArabic();
+}
+
 void SplashScreen::start()
 {
     m_animation->start();

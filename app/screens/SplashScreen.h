@@ -17,6 +17,7 @@ class SplashScreen : public Screen {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QString makerWebAddress READ makerWebAddress CONSTANT)
+    Q_PROPERTY(QString brandName READ brandName CONSTANT)
     Q_PROPERTY(SplashAnimation* animation READ animation CONSTANT)
     Q_PROPERTY(SplashLayout* layout READ layout CONSTANT)
 public:
@@ -30,6 +31,8 @@ public:
         return moduleUrl(QStringLiteral("screens/SplashScreenView.qml"));
     }
     [[nodiscard]] QString makerWebAddress() const;
+    // The product's Arabic name, a deployment setting.
+    [[nodiscard]] QString brandName() const;
     [[nodiscard]] SplashAnimation* animation() const { return m_animation; }
     [[nodiscard]] SplashLayout* layout() const { return m_layout; }
 

@@ -156,7 +156,7 @@ Item {
                 Text {
                     id: brandWord
                     width: parent.width
-                    text: "كوفكس"
+                    text: view.screen.brandName
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     horizontalAlignment: Text.AlignHCenter

@@ -44,7 +44,10 @@ QString UpdateDialog::newBuild() const
 
 bool UpdateDialog::isCloseShown() const
 {
-    return !isForced() && !isProgressShown();
+    if (isProgressShown())
+        return false;
+    // A forced release that this display cannot install would otherwise hold the screen for ever.
+    return !isForced() || (m_updates.state().status == UpdateStatus::Error && !m_updates.canInstall());
 }
 
 bool UpdateDialog::isProgressShown() const
@@ -56,9 +59,9 @@ QString UpdateDialog::progressText() const
 {
     switch (m_updates.state().status) {
     case UpdateStatus::Installing:
-        return QStringLiteral("جاري فتح مثبت الحزمة التلقائي...");
+        return QStringLiteral("جاري تثبيت حزمة التحديث...");
     case UpdateStatus::Downloading:
-        return QStringLiteral("جاري تنزيل ملف التحديث (APK)...");
+        return QStringLiteral("جاري تنزيل حزمة التحديث والتحقق منها...");
     default:
         return {};
     }
@@ -109,7 +112,7 @@ void UpdateDialog::startUpdate()
 
 void UpdateDialog::putOff()
 {
-    if (isForced() || isProgressShown())
+    if (!isCloseShown())
         return;
     finish(DialogResult::Dismissed);
 }

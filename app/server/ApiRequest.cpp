@@ -51,6 +51,7 @@ QString networkErrorName(QNetworkReply::NetworkError error)
 
 ApiRequest::ApiRequest(Clock& clock, QString method, QUrl url, Timeouts timeouts, QObject* parent)
     : QObject(parent)
+    , m_clock(clock)
     , m_method(std::move(method))
     , m_url(std::move(url))
     , m_timeouts(timeouts)
@@ -84,6 +85,9 @@ void ApiRequest::sendHop()
 {
     QNetworkAccessManager& network = *m_network;
     const QNetworkRequest& request = *m_http;
+    // A redirect's answer comes from the last hop: that is the one whose round trip counts.
+    m_sentAtMs = m_clock.monotonicMs();
+    m_answeredAtMs = -1;
     if (m_hopMethod == u"GET")
         m_reply = network.get(request);
     else if (m_hopMethod == u"POST")
@@ -103,6 +107,13 @@ void ApiRequest::sendHop()
             [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
     connect(m_reply, &QNetworkReply::finished, this, &ApiRequest::onReplyFinished);
     m_connectTimer->start(m_timeouts.connectMs);
+}
+
+std::optional<ApiRequest::RoundTrip> ApiRequest::roundTrip() const
+{
+    if (m_answeredAtMs < 0)
+        return std::nullopt;
+    return RoundTrip{m_sentAtMs, m_answeredAtMs};
 }
 
 void ApiRequest::failBeforeSending(RequestFailureKind kind, const QString& message)
@@ -137,6 +148,8 @@ void ApiRequest::onRequestSent()
 void ApiRequest::onAnswerActivity()
 {
     // Anything of the answer means the connection exists and the server is talking.
+    if (m_answeredAtMs < 0)
+        m_answeredAtMs = m_clock.monotonicMs();
     m_connectTimer->stop();
     m_receiveTimer->start(m_timeouts.receiveMs);
     if (!m_reply)
@@ -160,6 +173,8 @@ void ApiRequest::onReplyFinished()
 {
     if (m_finished || !m_reply)
         return;
+    if (m_answeredAtMs < 0)
+        m_answeredAtMs = m_clock.monotonicMs();
     if (handleRedirect())
         return;
     Result result = resultOfFinishedReply();

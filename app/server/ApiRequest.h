@@ -11,6 +11,7 @@
 #include <QSslError>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <variant>
 
 class Clock;
@@ -60,6 +61,15 @@ public:
         return m_finished ? std::get_if<RequestFailure>(&m_result) : nullptr;
     }
 
+    // When the request that was answered went out and when the first of its answer came back, on the
+    // clock's monotonic time: whatever time the server wrote into the answer lies in between.
+    struct RoundTrip {
+        qint64 sentMs = 0;
+        qint64 answeredMs = 0;
+    };
+    // Nothing before an answer arrived.
+    [[nodiscard]] std::optional<RoundTrip> roundTrip() const;
+
     // Ends the request now with kind cancelled (nothing happens once it has finished).
     void cancel();
 
@@ -93,6 +103,7 @@ private:
     void finish(Result result);
     void releaseReply(bool abort);
 
+    Clock& m_clock;
     QString m_method;
     QUrl m_url;
     Timeouts m_timeouts;
@@ -110,4 +121,6 @@ private:
     QList<QSslError> m_sslErrors;
     bool m_finished = false;
     Result m_result;
+    qint64 m_sentAtMs = 0;
+    qint64 m_answeredAtMs = -1;
 };

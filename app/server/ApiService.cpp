@@ -74,6 +74,7 @@ void ApiService::saveServerBaseUrl(const QString& typed)
     const bool changed = address != m_currentBaseUrl;
     m_currentBaseUrl = address;
     m_preferences.setValue(PreferenceKeys::serverBaseUrl, address);
+    Log::write(u"ApiService", QStringLiteral("Setting changed: server address ") + address);
     if (changed)
         emit serverBaseUrlChanged();
 }

@@ -134,9 +134,13 @@ void AppUpdateService::recordInstalledBuild(ApiService& api)
             report.telemetry = {{"installed_version_name", running->versionName.toStdString()},
                                 {"installed_version_code", build}};
             reportOtaStage(api, std::move(report));
-            m_preferences.remove(PreferenceKeys::pendingOtaOperationId);
-            m_preferences.remove(PreferenceKeys::pendingOtaReleaseId);
-            m_preferences.remove(PreferenceKeys::pendingOtaTargetCode);
+            clearPendingOperation();
+        } else if (m_installStep && ((pendingTarget && *pendingTarget > build) || last > build)) {
+            // An update was handed over and this build is not it, or a newer build ran here before:
+            // the helper knows whether it failed or was rolled back.
+            m_installStep->settlePending(positive(pendingOperation).value_or(0),
+                                         positive(pendingRelease).value_or(0), pendingTarget.value_or(last),
+                                         api);
         }
         m_preferences.setValue(PreferenceKeys::lastInstalledBuildNumber, build);
     } catch (const std::exception&) {
@@ -150,7 +154,8 @@ UpdateCheck* AppUpdateService::checkForUpdate(ApiService& api, bool userStarted)
 {
     m_api = &api;
     auto* check = new UpdateCheck(this);
-    if (m_checking) {
+    // A check must not pull the state away from an update that downloads or installs.
+    if (m_checking || UpdateStatus::isBusy(m_state.status)) {
         check->finishLater(UpdateCheck::Outcome::AlreadyRunning, m_state.release);
         return check;
     }
@@ -217,7 +222,7 @@ void AppUpdateService::finishCheck(UpdateCheck* check, const ApiRequest& request
 
 void AppUpdateService::failCheck(UpdateCheck* check, const QString& error, bool userStarted)
 {
-    Log::write(kServiceTag, QStringLiteral("Error checking for updates: ") + error);
+    Log::warning(kServiceTag, QStringLiteral("Error checking for updates: ") + error);
     m_checking = false;
     setState(m_state.next(UpdateStatus::Error, std::nullopt, kCheckFailedMessage));
     check->finishLater(UpdateCheck::Outcome::Failed, std::nullopt,
@@ -232,8 +237,8 @@ void AppUpdateService::handleOtaCommand(const Json& command, ApiService& api)
         m_api = &api;
         handleCommand(OtaCommand::fromJson(command), api);
     } catch (const std::exception& error) {
-        Log::write(kSilentTag, QStringLiteral("Error handling heartbeat OTA command: ") +
-                                   QString::fromUtf8(error.what()));
+        Log::warning(kSilentTag, QStringLiteral("Error handling heartbeat OTA command: ") +
+                                     QString::fromUtf8(error.what()));
     }
 }
 
@@ -253,8 +258,8 @@ void AppUpdateService::handleCommand(const OtaCommand& command, ApiService& api)
     const std::optional<PackageInfo::Facts> facts = m_packageInfo.read();
     const QString appPackage = facts ? facts->packageName : QString();
     if (!command.packageName.isEmpty() && !appPackage.isEmpty() && command.packageName != appPackage) {
-        Log::write(kSilentTag, QStringLiteral("Package mismatch: cmd=") + command.packageName +
-                                   QStringLiteral(", app=") + appPackage + u'.');
+        Log::warning(kSilentTag, QStringLiteral("Package mismatch: cmd=") + command.packageName +
+                                     QStringLiteral(", app=") + appPackage + u'.');
         OtaStageReport report;
         report.stage = QStringLiteral("failed");
         report.operationId = command.operationId;
@@ -264,6 +269,40 @@ void AppUpdateService::handleCommand(const OtaCommand& command, ApiService& api)
         report.errorCode = QStringLiteral("PACKAGE_MISMATCH");
         report.newVersion = command.versionName;
         reportOtaStage(api, std::move(report));
+        return;
+    }
+
+    // A silent install is forced: nobody stands at the display to confirm it.
+    const UpdateInstallRequest install =
+        UpdateInstallRequest::from(command, command.silentInstall || command.force);
+    const bool handled = (command.operationId > 0 && m_handledOperations.contains(command.operationId)) ||
+                         m_handledTargets.contains(command.versionCode);
+    const UpdateInstallStep::Admission admission =
+        handled ? UpdateInstallStep::Admission::Ignore
+                : (m_installStep ? m_installStep->admit(install) : UpdateInstallStep::Admission::Start);
+    if (admission == UpdateInstallStep::Admission::Ignore) {
+        if (!m_ignoredOperations.contains(command.operationId)) {
+            m_ignoredOperations.insert(command.operationId);
+            Log::write(kSilentTag, QStringLiteral("Operation %1 (v%2+%3) is under way, finished or waits for "
+                                                  "an install; not started again.")
+                                       .arg(command.operationId)
+                                       .arg(command.versionName)
+                                       .arg(command.versionCode));
+        }
+        return;
+    }
+    m_ignoredOperations.remove(command.operationId);
+    if (command.operationId > 0)
+        m_handledOperations.insert(command.operationId);
+    m_handledTargets.insert(command.versionCode);
+    QPointer<ApiService> link(&api);
+    if (admission == UpdateInstallStep::Admission::Resume) {
+        Log::write(kSilentTag, QStringLiteral("Resuming update command (op: %1, rel: %2) -> v%3+%4")
+                                   .arg(command.operationId)
+                                   .arg(command.releaseId)
+                                   .arg(command.versionName)
+                                   .arg(command.versionCode));
+        startUpdateInstall(install, &api);
         return;
     }
 
@@ -278,24 +317,53 @@ void AppUpdateService::handleCommand(const OtaCommand& command, ApiService& api)
     report.releaseId = command.releaseId;
     report.progressPercent = 0;
     report.newVersion = command.versionName;
-    // A silent install is forced: nobody stands at the display to confirm it.
-    const UpdateInstallRequest install =
-        UpdateInstallRequest::from(command, command.silentInstall || command.force);
-    QPointer<ApiService> link(&api);
     reportOtaStage(api, std::move(report),
                    [this, install, link] { startUpdateInstall(install, link.data()); });
 }
 
 void AppUpdateService::startUpdateInstall(const UpdateInstallRequest& request, ApiService* api)
 {
-    Q_UNUSED(request)
-    if (!api && !m_api) {
+    ApiService* link = api ? api : m_api;
+    if (!link) {
         setState(m_state.next(UpdateStatus::Error, std::nullopt, kNoServerMessage));
         return;
     }
-    // The install step of this host: a desktop build is installed by its package manager, not by the
-    // player, so nothing is downloaded and nothing more is reported.
-    setState(m_state.next(UpdateStatus::Error, std::nullopt, kInstallUnsupportedMessage));
+    if (!m_installStep) {
+        // Nothing here installs builds: nothing is downloaded and nothing more is reported.
+        setState(m_state.next(UpdateStatus::Error, std::nullopt, kInstallUnsupportedMessage));
+        return;
+    }
+    m_installStep->start(request, *link);
+}
+
+bool AppUpdateService::canInstall() const
+{
+    return m_installStep && !m_installStep->unavailableReason();
+}
+
+void AppUpdateService::reportInstallFailure(const QString& message)
+{
+    setState(m_state.next(UpdateStatus::Error, std::nullopt, message));
+}
+
+void AppUpdateService::storePendingOperation(qint64 operationId, qint64 releaseId, qint64 targetCode)
+{
+    if (operationId > 0)
+        m_preferences.setValue(PreferenceKeys::pendingOtaOperationId, operationId);
+    else
+        m_preferences.remove(PreferenceKeys::pendingOtaOperationId);
+    if (releaseId > 0)
+        m_preferences.setValue(PreferenceKeys::pendingOtaReleaseId, releaseId);
+    else
+        m_preferences.remove(PreferenceKeys::pendingOtaReleaseId);
+    m_preferences.setValue(PreferenceKeys::pendingOtaTargetCode, targetCode);
+}
+
+void AppUpdateService::clearPendingOperation()
+{
+    m_preferences.remove(PreferenceKeys::pendingOtaOperationId);
+    m_preferences.remove(PreferenceKeys::pendingOtaReleaseId);
+    m_preferences.remove(PreferenceKeys::pendingOtaTargetCode);
 }
 
 void AppUpdateService::reportInstallProgress(UpdateStatus::Value status, int percent)
@@ -321,8 +389,8 @@ void AppUpdateService::reportOtaStage(ApiService& api, OtaStageReport report, st
     connect(request, &ApiRequest::finished, this,
             [request, report = std::move(report), done = std::move(done)] {
                 if (const RequestFailure* failure = request->failure())
-                    Log::write(kReportTag, QStringLiteral("Failed to send stage ") + report.stage +
-                                               QStringLiteral(": ") + failure->text());
+                    Log::warning(kReportTag, QStringLiteral("Failed to send stage ") + report.stage +
+                                                 QStringLiteral(": ") + failure->text());
                 else
                     Log::write(kReportTag, QStringLiteral("Sent stage: ") + report.summary());
                 if (done)

@@ -6,10 +6,12 @@
 #include "server/UpdateCheck.h"
 #include "server/UpdateInfo.h"
 #include "server/UpdateInstallRequest.h"
+#include "server/UpdateInstallStep.h"
 #include "server/UpdateState.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -24,8 +26,8 @@ class PreferenceStore;
 
 // Finds out whether the management server offers a newer build of the player, keeps the observable
 // UpdateState for the settings panel and the update dialog, acts on the silent update commands that come
-// with a heartbeat, and reports each stage of an update operation back. Installing a build is a
-// platform matter: this desktop host cannot, and says so through the state.
+// with a heartbeat, and reports each stage of an update operation back. Installing a build is the
+// platform's install step; without one the service says through the state that it cannot.
 //
 // One per process. While a player is open it is attached: a first check 30 s after, then hourly.
 class AppUpdateService : public QObject, public UpdateAttachment, public OtaCommandHandler {
@@ -61,11 +63,19 @@ public:
     void handleOtaCommand(const nlohmann::ordered_json& command, ApiService& api) override;
 
     // The install step, for the update dialog's release or a silent command. Without a server link
-    // (none given, none remembered) it cannot start; on this host it cannot install either.
+    // (none given, none remembered) it cannot start; without an install step it cannot install.
     void startUpdateInstall(const UpdateInstallRequest& request, ApiService* api = nullptr);
-    // For an install step that downloads and installs (none on this host): downloading or installing,
-    // with the percent done.
+    // The platform's install step (none: this display cannot install). Not owned.
+    void setInstallStep(UpdateInstallStep* step) { m_installStep = step; }
+    // Whether an install can run at all here; a forced release that cannot be installed may be closed.
+    [[nodiscard]] bool canInstall() const;
+    // For the install step: downloading or installing, with the percent done.
     void reportInstallProgress(UpdateStatus::Value status, int percent);
+    // For the install step: the update stopped with this message for the operator.
+    void reportInstallFailure(const QString& message);
+    // The update handed to the helper, recorded so that the next build can tell whether it arrived.
+    void storePendingOperation(qint64 operationId, qint64 releaseId, qint64 targetCode);
+    void clearPendingOperation();
 
     // Posts the report; `done` runs once it was sent or failed. Never retried.
     void reportOtaStage(ApiService& api, OtaStageReport report, std::function<void()> done = {});
@@ -108,6 +118,13 @@ private:
     ClockTimer* m_hourlyTimer;
     ApiService* m_api = nullptr;
     ApiService* m_timerApi = nullptr;
+    UpdateInstallStep* m_installStep = nullptr;
+    // Silent commands handled in this run, by operation and by target build: a server repeats the same
+    // command in every heartbeat answer until the display reports.
+    QSet<qint64> m_handledOperations;
+    QSet<qint64> m_handledTargets;
+    // Operations left alone, logged once each.
+    QSet<qint64> m_ignoredOperations;
     UpdateState m_state;
     UpdateState m_stateBeforeCheck;
     bool m_checking = false;

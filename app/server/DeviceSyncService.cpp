@@ -178,6 +178,7 @@ void DeviceSyncService::onHeartbeatFinished(ApiRequest* request)
         return;
     }
 
+    reportServerTime(*request, answer->serverTimestampMs);
     setServerRevision(answer->serverRevision);
     if (answer->otaUpdate && m_otaHandler)
         m_otaHandler->handleOtaCommand(*answer->otaUpdate, m_services.api);
@@ -228,13 +229,15 @@ void DeviceSyncService::onSyncFinished(ApiRequest* request, qint64 announcedRevi
         setStatus(DeviceSyncStatus::LaggingNeedsSync);
         break;
     case SyncAnswer::Outcome::Accepted:
+        // Before the configuration: a synchronised group's first configuration already plays on it.
+        reportServerTime(*request, answer.serverTimestampMs);
         if (answer.configuration && m_applyConfiguration) {
             try {
                 m_applyConfiguration(*answer.configuration);
             } catch (const std::exception& error) {
                 // Rejected: the revision stays, so the next heartbeat downloads it again.
-                Log::write(u"Telemetry",
-                           QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
+                Log::warning(u"Telemetry",
+                             QStringLiteral("Configuration rejected: ") + QString::fromUtf8(error.what()));
                 setStatus(DeviceSyncStatus::LaggingNeedsSync);
                 break;
             }
@@ -249,12 +252,20 @@ void DeviceSyncService::onSyncFinished(ApiRequest* request, qint64 announcedRevi
 void DeviceSyncService::onLinkChanged(ConnectivityMonitor::LinkType link)
 {
     if (link == ConnectivityMonitor::LinkType::None) {
-        Log::write(u"Telemetry", QStringLiteral("Network disconnected. Requiring internet connection."));
+        Log::warning(u"Telemetry", QStringLiteral("Network disconnected. Requiring internet connection."));
         setStatus(DeviceSyncStatus::OfflineNoNetwork);
         return;
     }
     Log::write(u"Telemetry", QStringLiteral("Network connected. Immediately re-checking sync with system."));
     runHeartbeat();
+}
+
+void DeviceSyncService::reportServerTime(const ApiRequest& request, const std::optional<qint64>& serverMs)
+{
+    if (!serverMs)
+        return;
+    if (const std::optional<ApiRequest::RoundTrip> trip = request.roundTrip())
+        emit serverTimeHeard(trip->sentMs, trip->answeredMs, *serverMs);
 }
 
 void DeviceSyncService::finishRound()

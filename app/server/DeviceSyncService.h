@@ -99,6 +99,9 @@ signals:
     void serverRevisionChanged(qint64 revision);
     // A heartbeat round ended, whatever its outcome.
     void heartbeatFinished();
+    // An answer told the server's time: the request went out at `sentMs` and its answer came at
+    // `answeredMs` (monotonic), and the server said `serverMs` (milliseconds since the epoch).
+    void serverTimeHeard(qint64 sentMs, qint64 answeredMs, qint64 serverMs);
 
 private:
     void loadVersion();
@@ -109,6 +112,7 @@ private:
     void onSyncFinished(ApiRequest* request, qint64 announcedRevision);
     void onLinkChanged(ConnectivityMonitor::LinkType link);
     void finishRound();
+    void reportServerTime(const ApiRequest& request, const std::optional<qint64>& serverMs);
     void setStatus(DeviceSyncStatus::Value status);
     void setServerRevision(qint64 revision);
     [[nodiscard]] static bool isRemovedStatus(const ApiRequest& request);

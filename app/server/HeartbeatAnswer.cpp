@@ -33,5 +33,9 @@ std::optional<HeartbeatAnswer> HeartbeatAnswer::read(const ApiResponse& response
     }
     if (const auto ota = data->find("ota_update"); ota != data->end() && ota->is_object())
         answer.otaUpdate = *ota;
+    if (const auto stamp = data->find("server_timestamp_ms"); stamp != data->end()) {
+        if (const std::optional<qint64> value = strictInteger(*stamp); value && *value > 0)
+            answer.serverTimestampMs = value;
+    }
     return answer;
 }

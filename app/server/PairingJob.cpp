@@ -1,5 +1,6 @@
 #include "server/PairingJob.h"
 
+#include "foundation/Log.h"
 #include "model/ValueCoercion.h"
 #include "server/ApiRequest.h"
 #include "server/ApiService.h"
@@ -88,6 +89,12 @@ void PairingJob::onAnswer(ApiRequest* request)
     // The job may be gone (the screen closed) before the store answers; the answer then goes nowhere.
     m_tokens.storeDeviceToken(token, this, [this] {
         m_succeeded = true;
+        const auto uuid = m_body.find("device_uuid");
+        Log::write(u"Pairing", QStringLiteral("Paired with %1 as device %2")
+                                   .arg(m_api.currentServerBaseUrl(),
+                                        uuid != m_body.end() && uuid->is_string()
+                                            ? QString::fromStdString(uuid->get<std::string>())
+                                            : QStringLiteral("(no id)")));
         finish();
     });
 }
@@ -95,6 +102,8 @@ void PairingJob::onAnswer(ApiRequest* request)
 void PairingJob::fail(RequestFailure failure)
 {
     m_message = PairingService::pairingFailureMessage(&failure, m_code);
+    Log::warning(u"Pairing",
+                 QStringLiteral("Pairing with %1 failed: %2").arg(m_api.currentServerBaseUrl(), m_message));
     m_failure = std::move(failure);
     finish();
 }

@@ -29,6 +29,14 @@ SyncAnswer SyncAnswer::read(const ApiResponse& response)
         }
         answer.configuration = &*configuration;
     }
+    if (const qint64 stamp = integerMember(&*data, "server_timestamp_ms", 0); stamp > 0)
+        answer.serverTimestampMs = stamp;
+    else if (answer.configuration) {
+        const qint64 groupStamp =
+            integerMember(objectMember(answer.configuration, "sync_group"), "server_timestamp_ms", 0);
+        if (groupStamp > 0)
+            answer.serverTimestampMs = groupStamp;
+    }
     if (const auto revision = data->find("revision"); revision != data->end() && !revision->is_null()) {
         answer.revision = strictInteger(*revision);
         if (!answer.revision) {

@@ -18,6 +18,9 @@ struct SyncAnswer {
     Outcome outcome = Outcome::NotAccepted;
     const nlohmann::ordered_json* configuration = nullptr; // inside the response's body; null when absent
     std::optional<qint64> revision;
+    // When the server answered, on its clock: "server_timestamp_ms" of "data", else that of the
+    // configuration's "sync_group". Never makes the answer malformed.
+    std::optional<qint64> serverTimestampMs;
 
     [[nodiscard]] static SyncAnswer read(const ApiResponse& response);
     static SyncAnswer read(const ApiResponse&& response) = delete; // would point into a dead response

@@ -16,6 +16,10 @@ struct UpdateInstallRequest {
     std::optional<qint64> fileSizeBytes;
     bool supportsRangeResume = true;
     bool force = false;
+    // A silent command's operation; 0 for a release the operator started from the update dialog.
+    qint64 operationId = 0;
+    // How often a download that broke off is tried again.
+    qint64 maxRetries = 3;
 
     [[nodiscard]] static UpdateInstallRequest from(const UpdateInfo& release)
     {
@@ -24,7 +28,8 @@ struct UpdateInstallRequest {
     }
     [[nodiscard]] static UpdateInstallRequest from(const OtaCommand& command, bool force)
     {
-        return {command.releaseId, command.versionCode,   command.versionName,         command.downloadUrl,
-                command.sha256,    command.fileSizeBytes, command.supportsRangeResume, force};
+        return {command.releaseId,   command.versionCode,   command.versionName,         command.downloadUrl,
+                command.sha256,      command.fileSizeBytes, command.supportsRangeResume, force,
+                command.operationId, command.maxRetries};
     }
 };

@@ -1,6 +1,7 @@
 #include "shell/AppContext.h"
 
 #include "DeploymentSettings.h"
+#include "cache/DownloadProgressLog.h"
 #include "cache/MediaCache.h"
 #include "cache/StorageLocations.h"
 #include "cache/StoredConfiguration.h"
@@ -10,6 +11,7 @@
 #include "media/web/WebEngineAvailability.h"
 #include "media/web/WebProfile.h"
 #include "platform/DiskSpace.h"
+#include "platform/PackageInfo.h"
 #include "server/ApiService.h"
 #include "server/AppUpdateService.h"
 #include "shell/ErrorContainment.h"
@@ -17,8 +19,10 @@
 #include "state/DeviceIdentity.h"
 #include "state/DeviceTokenStore.h"
 #include "state/PinAttemptLimit.h"
+#include "state/SettingChangeLog.h"
 #include "state/SettingsPinStore.h"
 #include "state/VideoFitSetting.h"
+#include "update/PackageInstallStep.h"
 
 AppContext::AppContext(const PlatformServices& platform)
     : m_platform(platform)
@@ -30,6 +34,7 @@ AppContext::AppContext(const PlatformServices& platform)
     , m_pinAttempts(std::make_unique<PinAttemptLimit>(*platform.clock, *platform.preferences))
     , m_audio(std::make_unique<AudioSettings>(*platform.preferences))
     , m_videoFit(std::make_unique<VideoFitSetting>(*platform.preferences))
+    , m_settingChanges(std::make_unique<SettingChangeLog>(*m_audio, *m_videoFit, *platform.clock))
     , m_identity(std::make_unique<DeviceIdentity>())
 {
     // The cache reads the server address, the token and the version when it needs them; the address
@@ -45,6 +50,7 @@ AppContext::AppContext(const PlatformServices& platform)
         return m_platform.diskSpace ? m_platform.diskSpace->freeMegabytes() : std::nullopt;
     };
     m_mediaCache = std::make_unique<MediaCache>(*platform.clock, std::move(sources));
+    m_downloadProgress = std::make_unique<DownloadProgressLog>(*m_mediaCache, *platform.clock);
     // Clearing the cache also empties the image loader's memory; ImageServices ties the two.
     m_imageServices = std::make_unique<ImageServices>(*m_mediaCache, *platform.clock, retrySpread());
     // The stored configuration is the current server's and pairing's. The token is in memory whenever a
@@ -70,6 +76,7 @@ AppContext::AppContext(const PlatformServices& platform)
                                                     VideoPreload::kSettleDelayMs);
     m_updates = std::make_unique<AppUpdateService>(*platform.packageInfo, *platform.preferences, *m_identity,
                                                    *platform.clock);
+    createInstallStep();
     m_webEngine = std::make_unique<WebEngineAvailability>(*platform.webView);
     setWebLoadSettings({.embedEndpoint = DeploymentSettings::youTubeEmbedEndpoint(),
                         .hosts = {.videoHost = DeploymentSettings::youTubeHost(),
@@ -89,6 +96,39 @@ void AppContext::setWebLoadSettings(const WebLoadPlan::Settings& settings)
         below(locations.applicationSupport, QStringLiteral("web-profile")),
         below(locations.temporary, QStringLiteral("web-cache")), settings.embedEndpoint,
         YouTubeEmbed::refererFor(settings.embedEndpoint));
+}
+
+void AppContext::createInstallStep()
+{
+    if (!m_platform.packageTool || !m_platform.updateInstaller || !m_platform.window)
+        return;
+    const std::optional<PackageInfo::Facts> facts = m_platform.packageInfo->read();
+    if (!facts || facts->systemPackageName.isEmpty())
+        return;
+    PackageInstallStep::Settings settings;
+    // The spool lives in the cache, so the cache's volume, floor and limit are the ones that apply.
+    settings.spoolFolder = [this] {
+        m_mediaCache->ensureReady();
+        const QString directory = m_mediaCache->directory();
+        return directory.isEmpty() ? QString() : directory + QStringLiteral("/update-spool");
+    };
+    settings.deviceToken = [this] { return m_tokens->cachedToken(); };
+    settings.userAgent = [this] { return QStringLiteral("Velquor/") + m_identity->appVersionText(); };
+    settings.freeBytes = [this]() -> std::optional<qint64> {
+        const std::optional<double> megabytes =
+            m_platform.diskSpace ? m_platform.diskSpace->freeMegabytes() : std::nullopt;
+        if (!megabytes || *megabytes < 0)
+            return std::nullopt;
+        return qint64(*megabytes * 1024.0 * 1024.0);
+    };
+    settings.maxBytes = DeploymentSettings::mediaDownloadLimitBytes();
+    settings.freeSpaceFloorBytes = DeploymentSettings::mediaFreeSpaceFloorBytes();
+    settings.packageName = facts->systemPackageName;
+    settings.runningVersion = facts->systemVersion();
+    m_installStep =
+        std::make_unique<PackageInstallStep>(*m_updates, *m_platform.packageTool, *m_platform.updateInstaller,
+                                             *m_platform.window, *m_platform.clock, std::move(settings));
+    m_updates->setInstallStep(m_installStep.get());
 }
 
 AppContext::~AppContext() = default;

@@ -12,10 +12,13 @@ class AppUpdateService;
 class AudioSettings;
 class DeviceIdentity;
 class DeviceTokenStore;
+class DownloadProgressLog;
 class ErrorContainment;
 class ImageServices;
 class MediaCache;
+class PackageInstallStep;
 class PinAttemptLimit;
+class SettingChangeLog;
 class SettingsPinStore;
 class StoredConfiguration;
 class VideoFitSetting;
@@ -43,6 +46,8 @@ public:
     [[nodiscard]] PinAttemptLimit& pinAttempts() const { return *m_pinAttempts; }
     [[nodiscard]] AudioSettings& audio() const { return *m_audio; }
     [[nodiscard]] VideoFitSetting& videoFit() const { return *m_videoFit; }
+    // The journal's line for each sound and fit setting a technician changes.
+    [[nodiscard]] SettingChangeLog& settingChanges() const { return *m_settingChanges; }
     [[nodiscard]] DeviceIdentity& identity() const { return *m_identity; }
     // The offline media store, opened by start-up, and what picture views need around it.
     [[nodiscard]] MediaCache& mediaCache() const { return *m_mediaCache; }
@@ -63,6 +68,8 @@ public:
 
     // The player's own updates: checks, silent commands and their reports.
     [[nodiscard]] AppUpdateService& updates() const { return *m_updates; }
+    // Its install step, when the host can install (null otherwise).
+    [[nodiscard]] PackageInstallStep* installStep() const { return m_installStep.get(); }
 
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }
@@ -72,6 +79,8 @@ public:
     void setErrorContainment(std::unique_ptr<ErrorContainment> errors);
 
 private:
+    void createInstallStep();
+
     PlatformServices m_platform;
     QRandomGenerator m_random;
     RetrySpread m_retrySpread;
@@ -80,8 +89,10 @@ private:
     std::unique_ptr<PinAttemptLimit> m_pinAttempts;
     std::unique_ptr<AudioSettings> m_audio;
     std::unique_ptr<VideoFitSetting> m_videoFit;
+    std::unique_ptr<SettingChangeLog> m_settingChanges;
     std::unique_ptr<DeviceIdentity> m_identity;
     std::unique_ptr<MediaCache> m_mediaCache;
+    std::unique_ptr<DownloadProgressLog> m_downloadProgress;
     std::unique_ptr<ImageServices> m_imageServices;
     std::unique_ptr<StoredConfiguration> m_storedConfiguration;
     std::unique_ptr<VideoPlayerFactory> m_ownVideoPlayers;
@@ -93,5 +104,6 @@ private:
     std::unique_ptr<ApiService> m_api;
     // Declared after the server link so that it goes first, with the requests it may still have running.
     std::unique_ptr<AppUpdateService> m_updates;
+    std::unique_ptr<PackageInstallStep> m_installStep;
     std::unique_ptr<ErrorContainment> m_errors;
 };

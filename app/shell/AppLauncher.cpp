@@ -1,5 +1,6 @@
 #include "shell/AppLauncher.h"
 
+#include "cache/MediaCache.h"
 #include "foundation/HttpClientDefaults.h"
 #include "foundation/Log.h"
 #include "screens/ErrorDetailsDialog.h"
@@ -7,14 +8,18 @@
 #include "server/ApiService.h"
 #include "shell/AppContext.h"
 #include "shell/ErrorContainment.h"
+#include "shell/ProvisionedStart.h"
 #include "shell/RootApplication.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
+#include "shell/StorageWarning.h"
+#include "state/SettingChangeLog.h"
 #include "ui/AppSnackBar.h"
 #include "ui/MaskedFieldAccessible.h"
 #include "ui/ModuleUrl.h"
 #include "ui/PageStack.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 
 namespace {
@@ -28,6 +33,7 @@ AppLauncher::AppLauncher(const PlatformServices& platform, QObject* parent)
     , m_snackBar(new AppSnackBar(*m_pages, *platform.clock, this))
     , m_screens(std::make_unique<ScreenFactory>(*m_context, *m_pages, *m_snackBar))
     , m_startup(new Startup(*m_context, *m_screens, this))
+    , m_provisioned(std::make_unique<ProvisionedStart>(Provisioning{}))
 {
     // Before any window: a screen reader must never be handed the settings PIN.
     MaskedFieldAccessible::install();
@@ -58,6 +64,17 @@ void AppLauncher::installErrorHandlers(QQmlApplicationEngine& engine)
     m_context->setErrorContainment(std::move(containment));
 }
 
+void AppLauncher::stop()
+{
+    m_pages->closeAll();
+    m_context->mediaCache().cancelDownloads();
+}
+
+void AppLauncher::setProvisioning(const Provisioning& provisioning)
+{
+    m_provisioned = std::make_unique<ProvisionedStart>(provisioning);
+}
+
 void AppLauncher::start(QQmlApplicationEngine& engine)
 {
     // Qt 6.4 does not look below qrc:/qt/qml by itself; our module's qmldir lives there.
@@ -65,15 +82,25 @@ void AppLauncher::start(QQmlApplicationEngine& engine)
     m_networkFactory = std::make_unique<DefaultNetworkAccessManagerFactory>();
     engine.setNetworkAccessManagerFactory(m_networkFactory.get());
     m_startup->setErrorHandlerInstaller([this, &engine] { installErrorHandlers(engine); });
+    m_startup->setBeforeFirstScreen(
+        [this](bool hasToken) { m_provisioned->beforeFirstScreen(m_context->api(), hasToken); });
     m_startup->run([this, &engine](Screen* first) {
+        // The stored settings are loaded: from now on a change is the technician's.
+        m_context->settingChanges().arm();
+        m_storageWarning = std::make_unique<StorageWarning>(m_context->mediaCache().storageLocations());
         SplashScreen* splash = m_screens->createSplash(first);
+        connect(splash, &SplashScreen::handedOver, this, [this, shown = QPointer<Screen>(first)] {
+            if (shown)
+                m_provisioned->firstScreenShown(shown);
+            m_storageWarning->showOnce(*m_pages, *m_snackBar);
+        });
         m_pages->push(splash);
         m_root = new RootApplication(*m_context, *m_pages, *m_snackBar);
 
         connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, this,
             [this](const QUrl& url) {
-                Log::write(u"Main",
+                Log::error(u"Main",
                            QStringLiteral("Could not create the user interface from ") + url.toString());
                 emit failed();
             },

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/PoolPoisoning.h"
+#include "foundation/QtMessageLevels.h"
 #include "shell/TransientErrors.h"
 
 #include <QQmlEngine>
@@ -20,7 +21,11 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         return;
     }
     const QString category = QString::fromLatin1(context.category ? context.category : "default");
-    Log::write(category == u"default" ? QStringLiteral("Qt") : QStringLiteral("Qt ") + category, message);
+    const QString tag = category == u"default" ? QStringLiteral("Qt") : QStringLiteral("Qt ") + category;
+    // Qt let the message through by its own category's rules; one moved to another level is asked again.
+    const Log::Level level = QtMessageLevels::levelOf(type, context.category, message);
+    Log::fromCategory(level, level == QtMessageLevels::levelOfType(type) ? nullptr : context.category, tag,
+                      message);
 }
 
 } // namespace
@@ -72,11 +77,11 @@ void ErrorContainment::handleToolkitError(const CaughtError& error)
     if (isTransientError(error)) {
         if (isPoolPoisoningText(error.text) && m_hooks.resetConnectionPool)
             m_hooks.resetConnectionPool();
-        Log::write(kToolkitTag, QStringLiteral("Suppressed transient network/media error: ") + error.text);
+        Log::warning(kToolkitTag, QStringLiteral("Suppressed transient network/media error: ") + error.text);
         return;
     }
     // The toolkit's own report first, then the operator's dialog.
-    Log::write(kToolkitTag, error.stackTrace.isEmpty() ? error.text : error.stackTrace);
+    Log::error(kToolkitTag, error.stackTrace.isEmpty() ? error.text : error.stackTrace);
     report(error, QStringLiteral("خطأ برمجي في الواجهة"));
 }
 
@@ -85,10 +90,10 @@ bool ErrorContainment::handleUncaughtError(const CaughtError& error)
     if (isTransientError(error)) {
         if (isPoolPoisoningText(error.text) && m_hooks.resetConnectionPool)
             m_hooks.resetConnectionPool();
-        Log::write(u"SystemError", QStringLiteral("Suppressed transient network error: ") + error.text);
+        Log::warning(u"SystemError", QStringLiteral("Suppressed transient network error: ") + error.text);
         return true;
     }
-    Log::write(u"SystemError", error.text);
+    Log::error(u"SystemError", error.text);
     report(error, QStringLiteral("خطأ غير متوقع في النظام"));
     return true;
 }

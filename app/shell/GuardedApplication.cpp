@@ -18,7 +18,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
         if (ErrorContainment* containment = ErrorContainment::instance())
             containment->handleUncaughtError(error);
         else
-            Log::write(u"SystemError", error.text);
+            Log::error(u"SystemError", error.text);
         return true;
     }
 }

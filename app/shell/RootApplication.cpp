@@ -1,10 +1,13 @@
 #include "shell/RootApplication.h"
 
+#include "DeploymentSettings.h"
+
 namespace {
 RootApplication* s_root = nullptr;
 }
 
-RootApplication::RootApplication(AppContext& context, PageStack& pages, AppSnackBar& snackBar, QObject* parent)
+RootApplication::RootApplication(AppContext& context, PageStack& pages, AppSnackBar& snackBar,
+                                 QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_pages(pages)
@@ -17,6 +20,11 @@ RootApplication::~RootApplication()
 {
     if (s_root == this)
         s_root = nullptr;
+}
+
+QString RootApplication::title() const
+{
+    return DeploymentSettings::applicationTitle();
 }
 
 RootApplication* RootApplication::create(QQmlEngine*, QJSEngine*)

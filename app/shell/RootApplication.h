@@ -24,7 +24,7 @@ public:
     RootApplication(AppContext& context, PageStack& pages, AppSnackBar& snackBar, QObject* parent = nullptr);
     ~RootApplication() override;
 
-    [[nodiscard]] QString title() const { return QStringLiteral("Show Quvex"); }
+    [[nodiscard]] QString title() const;
     [[nodiscard]] PageStack* pageStack() const { return &m_pages; }
     [[nodiscard]] AppSnackBar* snackBar() const { return &m_snackBar; }
 

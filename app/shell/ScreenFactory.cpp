@@ -1,6 +1,7 @@
 #include "shell/ScreenFactory.h"
 
 #include "cache/MediaCache.h"
+#include "foundation/Log.h"
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
@@ -20,6 +21,7 @@
 #include "screens/ServerSilenceDialog.h"
 #include "screens/SettingsPanel.h"
 #include "screens/SplashScreen.h"
+#include "screens/StorageFacts.h"
 #include "screens/UpdateDialog.h"
 #include "server/AppUpdateService.h"
 #include "server/DeviceSyncService.h"
@@ -92,6 +94,7 @@ PlayerScreen* ScreenFactory::createPlayerScreen()
                                     .clock = *platform.clock,
                                     .sync = sync};
     services.spread = m_context.retrySpread();
+    services.timeStatus = platform.timeStatus;
     MediaCache& cache = m_context.mediaCache();
     services.precachePlaylist = [&cache](const QList<PlaylistItem>& items) { cache.precachePlaylist(items); };
     services.clearStorage = [this] { (void)clearCaches(); };
@@ -141,7 +144,10 @@ SettingsPanel* ScreenFactory::createSettingsPanel(std::function<void()> leaveToP
                                      .identity = identity,
                                      .window = *platform.window,
                                      .collectFacts = {},
-                                     .clearCache = [this] { return clearCaches(); }};
+                                     .clearCache = [this] { return clearCaches(); },
+                                     .storage = new StorageFacts(m_context.mediaCache(),
+                                                                 m_context.mediaCache().storageLocations(),
+                                                                 *platform.clock)};
     // The panel's own collector, kept for the panel's life (the device record is read once).
     auto collector = std::make_shared<DeviceFactsCollector>(platform, identity);
     services.collectFacts = [collector] { return collector->collectDeviceInfo(); };
@@ -165,7 +171,9 @@ QString ScreenFactory::clearCaches()
     // The web profile first: its live cookies and cache go through the engine, then the sweep of the
     // data folders takes its files with the media.
     m_context.webProfile().clear();
-    return m_context.mediaCache().clearStorage();
+    const QString megabytes = m_context.mediaCache().clearStorage();
+    Log::write(u"MediaCache V2", QStringLiteral("Cache cleared: %1 MB freed").arg(megabytes));
+    return megabytes;
 }
 
 std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
@@ -189,8 +197,7 @@ std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
                                 .images = &m_context.imageServices(),
                                 .spread = m_context.retrySpread()};
     auto buildMedia = [media](const ItemViewRequest& request, QObject* parent) -> ItemView* {
-        return new SingleMedia(request.kind, request.identity, request.url, request.isVideo, request.onEnded,
-                               media, parent);
+        return new SingleMedia(request, media, parent);
     };
     factory->setBuilder(ItemViewKind::Image, buildMedia);
     factory->setBuilder(ItemViewKind::Video, buildMedia);

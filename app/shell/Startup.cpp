@@ -63,7 +63,7 @@ void Startup::run(std::function<void(Screen*)> done)
                  return;
              QString error;
              if (!platform.webView->registerSystemWebView(&error))
-                 Log::write(u"Main", QStringLiteral("WebView platform registration note: ") + error);
+                 Log::warning(u"Main", QStringLiteral("WebView platform registration note: ") + error);
          }},
         {QStringLiteral("fonts"), OnFailure::Contain, [] { FontSetup::installBundledFonts(); }},
         {QStringLiteral("error-handlers"), OnFailure::Propagate,
@@ -102,6 +102,8 @@ void Startup::run(std::function<void(Screen*)> done)
 void Startup::finish(bool hasToken)
 {
     m_completed << QStringLiteral("device-token");
+    if (m_beforeFirstScreen)
+        m_beforeFirstScreen(hasToken);
     Screen* first = m_screens.createFirstScreen(hasToken);
     m_completed << QStringLiteral("first-screen");
     if (m_done)

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QStringList>
-
 #include <functional>
 
 class AppContext;
@@ -17,7 +16,15 @@ public:
     Startup(AppContext& context, ScreenFactory& screens, QObject* parent = nullptr);
 
     // Step nine: the launcher installs the global error handlers here.
-    void setErrorHandlerInstaller(std::function<void()> install) { m_installErrorHandlers = std::move(install); }
+    void setErrorHandlerInstaller(std::function<void()> install)
+    {
+        m_installErrorHandlers = std::move(install);
+    }
+    // Runs once it is known whether the display is paired, before the first screen is made.
+    void setBeforeFirstScreen(std::function<void(bool hasToken)> before)
+    {
+        m_beforeFirstScreen = std::move(before);
+    }
 
     // `done` receives the first screen: the player when a device token is stored, else pairing.
     void run(std::function<void(Screen* firstScreen)> done);
@@ -32,5 +39,6 @@ private:
     ScreenFactory& m_screens;
     std::function<void(Screen*)> m_done;
     std::function<void()> m_installErrorHandlers;
+    std::function<void(bool)> m_beforeFirstScreen;
     QStringList m_completed;
 };

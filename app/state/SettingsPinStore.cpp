@@ -54,6 +54,7 @@ void SettingsPinStore::changePin(const QString& oldPin, const QString& newPin, Q
             return;
         }
         storePin(newPin, [guard, done] {
+            Log::write(u"Settings", QStringLiteral("Setting changed: settings PIN"));
             if (guard)
                 done(true);
         });

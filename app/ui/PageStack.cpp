@@ -18,6 +18,14 @@ PageStack::~PageStack()
         entry.screen->close();
 }
 
+void PageStack::closeAll()
+{
+    for (auto it = m_dialogs.rbegin(); it != m_dialogs.rend(); ++it)
+        it->screen->close();
+    for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it)
+        it->screen->close();
+}
+
 void PageStack::push(Screen* page)
 {
     pushForResult(page, {});

@@ -39,6 +39,10 @@ public:
     // Opens over the current page. A page pushed later covers the dialog until it is popped again.
     void openDialog(Dialog* dialog, DialogCallback done = {});
 
+    // The player stops: every dialog and page closes (timers, work), the top first. They stay on the
+    // stack, so their views never see a deleted screen while the window goes.
+    void closeAll();
+
     [[nodiscard]] Screen* currentPage() const;
     // The top dialog when one is open, otherwise the current page.
     [[nodiscard]] Screen* currentScreen() const;

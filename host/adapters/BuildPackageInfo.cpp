@@ -2,7 +2,8 @@
 
 #include "BuildInfo.h"
 
-std::optional<PackageInfo::Facts> BuildPackageInfo::read() const {
+std::optional<PackageInfo::Facts> BuildPackageInfo::read() const
+{
     return Facts{QStringLiteral(VELQUOR_VERSION_NAME), QStringLiteral(VELQUOR_BUILD_NUMBER),
-                 QStringLiteral(VELQUOR_PACKAGE_NAME)};
+                 QStringLiteral(VELQUOR_PACKAGE_NAME), QStringLiteral(VELQUOR_SYSTEM_PACKAGE)};
 }

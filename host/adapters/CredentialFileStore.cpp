@@ -94,20 +94,20 @@ std::optional<QHash<QString, QString>> CredentialFileStore::load(bool* damaged) 
         return values;
     // Tighten a file left with wider permissions (an older build, a copied profile) before reading it.
     if (!restrictTo(file, kFileMode)) {
-        Log::write(
+        Log::error(
             kTag,
             QStringLiteral("cannot restrict %1 to its owner: %2").arg(file.fileName(), file.errorString()));
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        Log::write(kTag, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        Log::error(kTag, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         return std::nullopt;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         // The message names the file and the parse error only: its content may be a secret.
-        Log::write(kTag, QStringLiteral("%1 is damaged (%2)").arg(file.fileName(), error.errorString()));
+        Log::error(kTag, QStringLiteral("%1 is damaged (%2)").arg(file.fileName(), error.errorString()));
         if (damaged)
             *damaged = true;
         return std::nullopt;
@@ -137,7 +137,7 @@ bool CredentialFileStore::save(const QHash<QString, QString>& values) const
         file.cancelWriting();
     const bool saved = whole && file.commit();
     if (!saved) {
-        Log::write(kTag, QStringLiteral("cannot save %1: %2").arg(filePath(), file.errorString()));
+        Log::error(kTag, QStringLiteral("cannot save %1: %2").arg(filePath(), file.errorString()));
         return false;
     }
     QFile written(filePath());
@@ -151,13 +151,13 @@ bool CredentialFileStore::prepareDirectory() const
         QDir().mkpath(QFileInfo(m_directory).absolutePath());
         // Created with the owner-only mode directly, not widened by the umask first.
         if (!QDir().mkdir(m_directory, kDirectoryMode) && !dir.exists()) {
-            Log::write(kTag, QStringLiteral("cannot create %1").arg(m_directory));
+            Log::error(kTag, QStringLiteral("cannot create %1").arg(m_directory));
             return false;
         }
     }
     QFile directory(m_directory);
     if (!restrictTo(directory, kDirectoryMode)) {
-        Log::write(kTag, QStringLiteral("cannot restrict %1 to its owner").arg(m_directory));
+        Log::warning(kTag, QStringLiteral("cannot restrict %1 to its owner").arg(m_directory));
         return false;
     }
     return true;

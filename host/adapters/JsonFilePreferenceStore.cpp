@@ -126,8 +126,8 @@ bool JsonFilePreferenceStore::setValue(const QString& key, const QVariant& value
         return false;
     std::optional<QVariant> stored = normalized(value);
     if (!stored) {
-        Log::write(kTag, QStringLiteral("not stored: \"%1\" has a type the store does not keep (%2)")
-                             .arg(key, QString::fromLatin1(value.typeName())));
+        Log::warning(kTag, QStringLiteral("not stored: \"%1\" has a type the store does not keep (%2)")
+                               .arg(key, QString::fromLatin1(value.typeName())));
         return false;
     }
     change(key, std::move(stored));
@@ -163,7 +163,7 @@ bool JsonFilePreferenceStore::flush()
         file.cancelWriting();
     if (!whole || !file.commit()) {
         if (!m_saveFailureLogged)
-            Log::write(kTag, QStringLiteral("could not save %1: %2").arg(m_filePath, file.errorString()));
+            Log::error(kTag, QStringLiteral("could not save %1: %2").arg(m_filePath, file.errorString()));
         m_saveFailureLogged = true;
         return false;
     }
@@ -186,7 +186,7 @@ void JsonFilePreferenceStore::ensureLoaded() const
         if (!file.isOpen() || file.error() != QFileDevice::NoError) {
             // Perhaps a disk that is not mounted yet: stay unloaded so the next use tries again.
             if (!m_loadFailureLogged)
-                Log::write(kTag, QStringLiteral("cannot read %1 (%2); empty until it can be read")
+                Log::error(kTag, QStringLiteral("cannot read %1 (%2); empty until it can be read")
                                      .arg(m_filePath, file.errorString()));
             m_loadFailureLogged = true;
             return;
@@ -199,8 +199,8 @@ void JsonFilePreferenceStore::ensureLoaded() const
             QFile::remove(aside);
             file.close();
             file.rename(aside);
-            Log::write(kTag, QStringLiteral("%1 is not a preference file (%2); starting empty, kept as %3")
-                                 .arg(m_filePath, error.errorString(), aside));
+            Log::warning(kTag, QStringLiteral("%1 is not a preference file (%2); starting empty, kept as %3")
+                                   .arg(m_filePath, error.errorString(), aside));
             m_dirty = true;
         } else {
             const QJsonObject root = document.object();

@@ -22,8 +22,8 @@ void startJob(QKeychain::Job* job, const QString& key, QObject* context, Handler
 
 void logFailure(const QKeychain::Job& job, const char* operation)
 {
-    Log::write(kTag, QStringLiteral("keyring %1 of \"%2\" failed: %3")
-                         .arg(QLatin1String(operation), job.key(), job.errorString()));
+    Log::warning(kTag, QStringLiteral("keyring %1 of \"%2\" failed: %3")
+                           .arg(QLatin1String(operation), job.key(), job.errorString()));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ void MultimediaAudioPlayer::playLooping(const QUrl& source, double volume)
     // and a broken sound lets go of the device at once.
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this, where](QMediaPlayer::Error, const QString& text) {
-                Log::write(u"Audio", QStringLiteral("cannot play ") + where + QStringLiteral(": ") + text);
+                Log::warning(u"Audio", QStringLiteral("cannot play ") + where + QStringLiteral(": ") + text);
                 stop();
             });
     m_player->setSource(source);

@@ -54,7 +54,7 @@ bool ScreenSaverWakeLock::acquire()
     const bool xDisabled = disableXScreenSaver();
     m_requested = inhibited || xDisabled;
     if (!m_requested)
-        Log::write(kTag, QStringLiteral("no screen saver to hold off: the display may blank"));
+        Log::warning(kTag, QStringLiteral("no screen saver to hold off: the display may blank"));
     return m_requested;
 }
 

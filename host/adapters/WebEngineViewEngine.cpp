@@ -26,7 +26,7 @@ void WebEngineViewEngine::initializeBeforeApplication()
     // Too late: the shared graphics contexts the engine needs are fixed when the application object is
     // made, so claiming success here would only move the failure to the first web page.
     if (QCoreApplication::instance()) {
-        Log::write(kTag, QStringLiteral("set-up called after the application object; web content is off"));
+        Log::error(kTag, QStringLiteral("set-up called after the application object; web content is off"));
         return;
     }
     // Chromium refuses to run as root inside its sandbox (containers, test machines). A normal user
@@ -49,7 +49,7 @@ bool WebEngineViewEngine::registerSystemWebView(QString* error)
         return true;
     const QString message =
         QStringLiteral("the web engine was not initialised before the application object");
-    Log::write(kTag, message);
+    Log::error(kTag, message);
     if (error)
         *error = message;
     return false;

@@ -4,8 +4,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 class Clock;
+class ClockTimer;
 class PointerHider;
 class QuickWindowControl;
 class QWindow;
@@ -25,14 +27,23 @@ public:
 
     [[nodiscard]] const WindowDescription& description() const { return m_description; }
     [[nodiscard]] PointerHider* pointerHider() const { return m_pointer; }
+    // The size it was last reported at ("[Window] ..."): what the window really got, full screen
+    // included, once it has kept a size for kSettleMs.
+    [[nodiscard]] QSize reportedSize() const { return m_reportedSize; }
+
+    static constexpr int kSettleMs = 500;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void reportSize();
+
     WindowDescription m_description;
     QuickWindowControl& m_control;
     Clock& m_clock;
     QPointer<QWindow> m_window;
     PointerHider* m_pointer = nullptr;
+    ClockTimer* m_settle = nullptr;
+    QSize m_reportedSize;
 };

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr auto kTag = u"Watchdog";
@@ -42,8 +43,8 @@ SystemdNotifier::SystemdNotifier(Settings settings, Clock& clock, QObject* paren
     m_address = settings.socket;
     m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
-        Log::write(kTag,
-                   QStringLiteral("no notification socket: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        Log::warning(kTag, QStringLiteral("no notification socket: ") +
+                               QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     if (settings.watchdogUsec > 0) {
@@ -72,6 +73,8 @@ void SystemdNotifier::notifyReady()
 
 void SystemdNotifier::notifyStopping()
 {
+    if (std::exchange(m_stopping, true))
+        return;
     if (m_pings)
         m_pings->stop();
     send(QByteArrayLiteral("STOPPING=1"));
@@ -94,8 +97,8 @@ bool SystemdNotifier::send(const QByteArray& state)
     // Once: a manager that went away would otherwise fill the log every few seconds.
     if (!m_failureLogged) {
         m_failureLogged = true;
-        Log::write(kTag, QStringLiteral("could not notify systemd: ") +
-                             QString::fromLocal8Bit(std::strerror(errno)));
+        Log::warning(kTag, QStringLiteral("could not notify systemd: ") +
+                               QString::fromLocal8Bit(std::strerror(errno)));
     }
     return false;
 }

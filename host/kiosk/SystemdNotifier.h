@@ -31,6 +31,7 @@ public:
     [[nodiscard]] int pingIntervalMs() const { return m_pingIntervalMs; }
 
     void notifyReady();
+    // Once: the stop has begun.
     void notifyStopping();
     // One state line ("KEY=value"); false when it could not be sent.
     bool send(const QByteArray& state);
@@ -41,4 +42,5 @@ private:
     int m_pingIntervalMs = 0;
     ClockTimer* m_pings = nullptr;
     bool m_failureLogged = false;
+    bool m_stopping = false;
 };

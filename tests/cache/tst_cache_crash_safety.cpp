@@ -83,10 +83,13 @@ private slots:
             QProcess helper;
             if (aimed) {
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-                // A sanitizer build checks that its runtime is loaded first; the preloaded library is not.
-                environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                                   environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                       QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+                // A sanitizer build checks that its runtime is loaded first; the preloaded library is not. A
+                // process killed on purpose is not checked for leaks, nor needs its allocations' whole
+                // stacks.
+                environment.insert(
+                    QStringLiteral("ASAN_OPTIONS"),
+                    environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                        QStringLiteral(":verify_asan_link_order=0:detect_leaks=0:fast_unwind_on_malloc=1"));
                 environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELQUOR_KILL_AT_LIBRARY));
                 environment.insert(QStringLiteral("VELQUOR_KILL_AT"),
                                    QStringLiteral("index-write:") + QString::number(aimedAt.at(attempt)));

@@ -5,6 +5,8 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -55,6 +57,59 @@ nlohmann::ordered_json indexEntry(const QString& key, const QString& path, qint6
             {"timestamp", 1},           {"mediaType", type}};
 }
 
+// An answer that is only a redirect to `target`, with no body.
+class RedirectReply : public QNetworkReply {
+public:
+    RedirectReply(const QNetworkRequest& request, const QUrl& target, QObject* parent)
+        : QNetworkReply(parent)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 302);
+        setRawHeader("Location", target.toEncoded());
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit metaDataChanged();
+                setFinished(true);
+                emit finished();
+            },
+            Qt::QueuedConnection);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+// A network whose https answers all send the client to the same path over plain http at `httpBase`,
+// as a misconfigured front server would; http goes to the network as usual. The test server on
+// loopback speaks only http, so this is how an https download meets such a redirect; no https request
+// leaves the process.
+class DowngradingNetwork : public QNetworkAccessManager {
+public:
+    explicit DowngradingNetwork(QUrl httpBase)
+        : m_httpBase(std::move(httpBase))
+    {
+    }
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
+                                 QIODevice* data) override
+    {
+        if (request.url().scheme() != u"https")
+            return QNetworkAccessManager::createRequest(operation, request, data);
+        QUrl target = m_httpBase;
+        target.setPath(request.url().path());
+        return new RedirectReply(request, target, this);
+    }
+
+private:
+    QUrl m_httpBase;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(SimulatedResponse)
@@ -89,6 +144,23 @@ private slots:
         QCOMPARE(f.fetch(f.url(QStringLiteral("/media/a.png"))), std::nullopt);
         QCOMPARE(f.simulator.requests().size(), 0);
         QCOMPARE(f.fetch(QStringLiteral("   ")), std::nullopt);
+    }
+
+    void aFolderThatCannotBeMadeIsLoggedOnceThenReminded()
+    {
+        MediaCacheFixture f;
+        // Root writes anywhere; a file where the data folder should be stops everyone alike.
+        QVERIFY(writeFile(f.dataFolder(), QByteArray("not a folder")));
+        for (int second = 0; second <= 30; ++second) {
+            QVERIFY(!f.cache->findCachedFile(f.url(QStringLiteral("/media/a.png"))));
+            f.clock.advanceBy(1000);
+        }
+        QCOMPARE(f.log.linesContaining(QStringLiteral("Init error")).size(), 1);
+        QCOMPARE(f.log.levelOf(QStringLiteral("Init error")), Log::Level::Error);
+        f.clock.advanceBy(5 * 60 * 1000);
+        QVERIFY(!f.cache->findCachedFile(f.url(QStringLiteral("/media/a.png"))));
+        QCOMPARE(f.log.linesContaining(QStringLiteral("Init error")).size(), 2);
+        QVERIFY(f.log.lines().last().contains(QStringLiteral("more times in the last")));
     }
 
     void keysAreNormalised_data()
@@ -384,6 +456,41 @@ private slots:
         QVERIFY(f.fetch(hereKey));
         QCOMPARE(f.simulator.requestsTo(QStringLiteral("/media/real.mp4")).value(0).header("authorization"),
                  QByteArray("Bearer tok-redirect-1"));
+    }
+
+    // A hop from https to http would hand the file (and the request) to anyone on the path.
+    void redirectFromHttpsToHttpIsRefused()
+    {
+        MediaCacheFixture f;
+        const QString path = QStringLiteral("/media/clip.mp4");
+        f.simulator.addFile(path, pattern(40000), "video/mp4");
+        DowngradingNetwork network(f.simulator.url(QStringLiteral("/")));
+        // The same server asked over https: the network layer answers it and sends it to http.
+        QUrl secure = f.simulator.url(path);
+        secure.setScheme(QStringLiteral("https"));
+
+        auto* download = new MediaDownload(f.clock, secure, {}, {});
+        download->setMemorySink(1024 * 1024);
+        std::optional<QString> error;
+        connect(download, &MediaDownload::finished, this,
+                [download, &error] { error = download->succeeded() ? QString() : download->errorText(); });
+        download->start(network);
+        QTRY_VERIFY(error.has_value());
+        QCOMPARE(*error, QStringLiteral("Redirect from https to http refused"));
+        QCOMPARE(f.simulator.requestCount(path), 0);
+    }
+
+    // A redirect loop ends after the last hop it may take: the first request and ten more.
+    void redirectLoopEndsAfterItsLastHop()
+    {
+        MediaCacheFixture f;
+        const QString path = QStringLiteral("/media/loop.mp4");
+        SimulatedResponse loop = SimulatedResponse::raw(307, "text/html", "moved");
+        loop.headers.append({QByteArray("Location"), path.toUtf8()});
+        f.simulator.setRoute("GET", path, loop);
+        QCOMPARE(f.fetch(f.url(path)), std::nullopt);
+        QVERIFY(f.log.anyContains(QStringLiteral("Too many redirects")));
+        QCOMPARE(f.simulator.requestCount(path), MediaDownload::kMaxRedirects + 1);
     }
 
     void twoCallersShareOneDownload()

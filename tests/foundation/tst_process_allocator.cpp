@@ -17,6 +17,8 @@ private slots:
     {
 #if !defined(__GLIBC__)
         QSKIP("The setting is glibc's");
+#elif defined(__SANITIZE_ADDRESS__)
+        QSKIP("Under AddressSanitizer its own allocator serves malloc, not glibc's");
 #else
         ProcessAllocator::tuneForLongPlayback();
         constexpr std::size_t kPicture = 2 * 1024 * 1024;

@@ -1,5 +1,6 @@
 // The player's window on this host: frame and style from the description, the pointer hidden while it
 // rests over the content, and closing the window ends the application.
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "adapters/QuickWindowControl.h"
 #include "kiosk/KioskWindow.h"
@@ -72,6 +73,31 @@ private slots:
         QCOMPARE(control.window(), &window);
     }
 
+    // The line an operator reads says the size the window got, not the frame of the description.
+    void theWindowLineReportsTheRealSize()
+    {
+        LogCapture log;
+        ManualClock clock;
+        QuickWindowControl control;
+        KioskWindow kiosk(
+            described(R"({"style":"fullscreen","frame":{"x":0,"y":0,"width":1280,"height":720}})"), control,
+            clock);
+        QWindow window;
+        window.resize(100, 100);
+        window.show();
+        kiosk.attach(&window);
+        QTRY_COMPARE(int(window.visibility()), int(QWindow::FullScreen));
+        QTRY_COMPARE(window.size(), window.screen()->geometry().size());
+        clock.advanceBy(KioskWindow::kSettleMs);
+        const QSize screen = window.screen()->geometry().size();
+        QCOMPARE(kiosk.reportedSize(), screen);
+        const QString expected = QStringLiteral("[Window] full screen, %1x%2 at 0,0 on screen ")
+                                     .arg(screen.width())
+                                     .arg(screen.height());
+        QVERIFY2(log.anyContains(expected), qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!log.anyContains(QStringLiteral("full screen, 1280x720")));
+    }
+
     void framedWindowKeepsItsFrameWhenTheApplicationAsksForFullScreen()
     {
         ManualClock clock;
@@ -119,6 +145,50 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&window, &leave);
         QVERIFY(!pointerBlank());
+        clock.advanceBy(60000);
+        QVERIFY(!pointerBlank());
+    }
+
+    // After a restart the pointer sits where the last session left it, over the screen, and nobody
+    // touches the display again: it hides all the same.
+    void pointerLeftOverTheWindowAtStartHides_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("framed") << QByteArray(
+            R"({"style":"framed","frame":{"x":0,"y":0,"width":400,"height":300}})");
+        QTest::newRow("full screen") << QByteArray("{}");
+    }
+    void pointerLeftOverTheWindowAtStartHides()
+    {
+        QFETCH(QByteArray, json);
+        ManualClock clock;
+        QuickWindowControl control;
+        KioskWindow kiosk(WindowDescription::fromJson(json), control, clock);
+        QCursor::setPos(200, 150);
+        QWindow window;
+        window.show();
+        kiosk.attach(&window);
+        clock.advanceBy(2999);
+        QVERIFY(!pointerBlank());
+        clock.advanceBy(1);
+        QVERIFY(pointerBlank());
+    }
+
+    // Over the desktop the pointer must show: hiding the window gives it back, and it stays.
+    void hidingTheWindowShowsThePointer()
+    {
+        ManualClock clock;
+        QuickWindowControl control;
+        KioskWindow kiosk(described(R"({"style":"framed"})"), control, clock);
+        QWindow window;
+        window.show();
+        kiosk.attach(&window);
+        moveMouse(window);
+        clock.advanceBy(3000);
+        QVERIFY(pointerBlank());
+        window.hide();
+        QVERIFY(!pointerBlank());
+        QVERIFY(!kiosk.pointerHider()->isHidden());
         clock.advanceBy(60000);
         QVERIFY(!pointerBlank());
     }

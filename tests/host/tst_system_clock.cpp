@@ -1,4 +1,5 @@
 #include "EventLoopIdle.h"
+#include "adapters/KernelTimeStatus.h"
 #include "adapters/SystemClock.h"
 #include "platform/ClockTimer.h"
 
@@ -21,6 +22,44 @@ private slots:
         const qint64 after = clock.monotonicMs();
         QVERIFY(after - before >= 15);
         QVERIFY(qAbs(clock.currentDateTime().msecsTo(QDateTime::currentDateTime())) < 1000);
+    }
+
+    // The test hook of bench/sync: this process's wall clock set off by hand, nothing else moved.
+    void wallClockHook_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("offsetMs");
+        QTest::newRow("unset") << QByteArray() << qint64(0);
+        QTest::newRow("3 s ahead") << QByteArray("3000") << qint64(3000);
+        QTest::newRow("behind") << QByteArray("-1500") << qint64(-1500);
+        QTest::newRow("not a number") << QByteArray("soon") << qint64(0);
+    }
+    void wallClockHook()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, offsetMs);
+        if (value.isEmpty())
+            qunsetenv(SystemClock::kOffsetVariable);
+        else
+            qputenv(SystemClock::kOffsetVariable, value);
+        const SystemClock clock;
+        qunsetenv(SystemClock::kOffsetVariable);
+        QCOMPARE(clock.testOffsetMs(), offsetMs);
+        const qint64 apart =
+            clock.currentDateTime().toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch();
+        QVERIFY2(qAbs(apart - offsetMs) < 500, qPrintable(QString::number(apart)));
+        const qint64 before = clock.monotonicMs();
+        QVERIFY(clock.monotonicMs() - before < 500);
+    }
+
+    void kernelTimeStatus()
+    {
+        // Whatever this machine's daemon does, the kernel answers and gives a bound.
+        const SystemTimeStatus::Reading reading = KernelTimeStatus().read();
+        QVERIFY(reading.maxErrorMs >= 0);
+        // A clock set off by the hook is one no daemon keeps.
+        const SystemTimeStatus::Reading setOff = KernelTimeStatus(true).read();
+        QVERIFY(!setOff.synchronized);
     }
 
     void timerModes_data()

@@ -26,9 +26,11 @@ public:
     {
         ++updates;
         url = request.url;
+        hasTurnTime = static_cast<bool>(request.turnElapsedMs);
     }
     QString url;
     int updates = 0;
+    bool hasTurnTime = false;
 };
 
 struct LayerHarness {
@@ -36,12 +38,14 @@ struct LayerHarness {
     ItemViewFactory factory;
     ContentLayer layer{factory, clock};
     int ended = 0;
+    int built = 0;
 
     LayerHarness()
     {
         for (auto kind : {ItemViewKind::Image, ItemViewKind::Video, ItemViewKind::Web, ItemViewKind::Split,
                           ItemViewKind::LiveVideo, ItemViewKind::LiveWeb}) {
-            factory.setBuilder(kind, [](const ItemViewRequest& request, QObject* parent) {
+            factory.setBuilder(kind, [this](const ItemViewRequest& request, QObject* parent) {
+                ++built;
                 return new RecordingView(request, parent);
             });
         }
@@ -60,6 +64,13 @@ struct LayerHarness {
             item = config.playlist()->items().at(position % config.playlist()->items().size());
         layer.show(config, item, kTestServer, [this] { ++ended; });
     }
+    // The view of the item at `position`, made ahead of its turn.
+    void prepare(const Json& configuration, int position)
+    {
+        const ScreenConfig config = configOf(configuration);
+        layer.prepare(
+            itemViewRequestFor(config.playlist()->items().at(position), kTestServer, [this] { ++ended; }));
+    }
     QStringList identities() const
     {
         QStringList keys;
@@ -69,6 +80,12 @@ struct LayerHarness {
     }
     static void collect() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
+
+const Json kMixed = jsonOf(R"({"playlist":{"id":1,"items":[
+    {"id":1,"type":"image","url":"/media/a.png","duration":10},
+    {"id":2,"type":"video","url":"/media/b.mp4","duration":10},
+    {"id":3,"type":"announcement","title":"Hi","duration":10},
+    {"id":4,"type":"webpage","url":"https://example.org","duration":10}]}})");
 
 const Json kTwoPictures = jsonOf(R"({"playlist":{"id":1,"items":[
     {"id":1,"type":"image","url":"/media/a.png","duration":10},
@@ -334,6 +351,99 @@ private slots:
             QCOMPARE(ItemView::liveCount(), before);
         }
         QCOMPARE(ItemView::liveCount(), before);
+    }
+
+    // --- Made ahead of its turn (a synchronised group)
+
+    void aViewMadeAheadIsHeldThenLetGoAtItsTurn()
+    {
+        LayerHarness h;
+        h.show(kMixed, 0);
+        ItemView* first = h.layer.currentView();
+        h.prepare(kMixed, 1);
+        ItemView* next = h.layer.heldView();
+        QVERIFY(next);
+        QVERIFY(next->isHeld());
+        QVERIFY(next->fadesIn());
+        QCOMPARE(h.layer.currentView(), first);
+        QCOMPARE(h.identities(), (QStringList{QStringLiteral("media_1"), QStringLiteral("media_2")}));
+        QCOMPARE(h.built, 2);
+
+        h.layer.show(configOf(kMixed), configOf(kMixed).playlist()->items().at(1), kTestServer, {},
+                     [] { return qint64(0); });
+        QCOMPARE(h.layer.currentView(), next);
+        QVERIFY(!next->isHeld());
+        QVERIFY(!h.layer.heldView());
+        QVERIFY(first->isRetiring());
+        QCOMPARE(h.built, 2);
+        QVERIFY(static_cast<RecordingView*>(next)->hasTurnTime);
+        h.clock.advanceBy(ItemView::kCrossFadeMs);
+        LayerHarness::collect();
+        QCOMPARE(h.identities(), QStringList{QStringLiteral("media_2")});
+    }
+
+    void aViewMadeForATurnThatDidNotComeIsDiscarded()
+    {
+        LayerHarness h;
+        h.show(kMixed, 0);
+        h.prepare(kMixed, 1);
+        QPointer<ItemView> held = h.layer.heldView();
+        h.show(kMixed, 3); // the playlist changed meanwhile
+        LayerHarness::collect();
+        QVERIFY(held.isNull());
+        QCOMPARE(h.layer.currentView()->identity(), QStringLiteral("web_4"));
+    }
+
+    void aNewerPreparationReplacesTheHeldOne()
+    {
+        LayerHarness h;
+        h.show(kMixed, 3);
+        h.prepare(kMixed, 0);
+        QPointer<ItemView> first = h.layer.heldView();
+        h.prepare(kMixed, 1);
+        LayerHarness::collect();
+        QVERIFY(first.isNull());
+        QCOMPARE(h.layer.heldView()->identity(), QStringLiteral("media_2"));
+        h.prepare(kMixed, 1); // asked again: the same one stays
+        QCOMPARE(h.built, 3);
+    }
+
+    void onlyPicturesAndVideosOfAPlaylistOnScreenAreMadeAhead_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("a picture") << 0 << false << true;
+        QTest::newRow("a video") << 1 << false << true;
+        QTest::newRow("an announcement: its entrance plays at its turn") << 2 << false << false;
+        QTest::newRow("a web page") << 3 << false << false;
+        QTest::newRow("a video under the live stream") << 1 << true << false;
+    }
+    void onlyPicturesAndVideosOfAPlaylistOnScreenAreMadeAhead()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, live);
+        QFETCH(bool, made);
+        LayerHarness h;
+        Json configuration = kMixed;
+        if (live)
+            configuration["live_indicator"] = {
+                {"enabled", true}, {"is_live", true}, {"stream_url", "/s.m3u8"}};
+        h.show(configuration, position == 0 ? 3 : 0);
+        h.prepare(configuration, position);
+        QCOMPARE(h.layer.heldView() != nullptr, made);
+    }
+
+    void theLiveStreamDiscardsAHeldView()
+    {
+        LayerHarness h;
+        h.show(kMixed, 0);
+        h.prepare(kMixed, 1);
+        Json live = kMixed;
+        live["live_indicator"] = {{"enabled", true}, {"is_live", true}, {"stream_url", "/s.m3u8"}};
+        h.show(live, 0);
+        QVERIFY(!h.layer.heldView());
+        QCOMPARE(h.layer.views()->views().size(), 1);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "LogCapture.h"
 #include "VideoTestRig.h"
 #include "items/ItemViewRequest.h"
+#include "media/video/PlaybackWatch.h"
+#include "media/video/VideoTimelineFollower.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -373,6 +375,81 @@ private slots:
         QVERIFY(player->seeks.isEmpty());
         QCOMPARE(player->position, 4200);
         QCOMPARE(rig.fakePlayers.size(), 1);
+    }
+
+    // --- A synchronised group's timeline
+
+    // Made ahead of its turn, a video opens and waits paused on its first picture; its turn starts it.
+    void aHeldVideoWaitsForItsTurn_data()
+    {
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("opened by the view") << false;
+        QTest::newRow("taken prepared from the preloader") << true;
+    }
+    void aHeldVideoWaitsForItsTurn()
+    {
+        QFETCH(bool, prepared);
+        VideoTestRig rig;
+        const QString url = rig.mediaUrl(QStringLiteral("next.mp4"));
+        rig.placeInCache(url);
+        if (prepared) {
+            rig.preload->prepare(url);
+            rig.fakePlayers.last()->finishInitialize();
+        }
+        qint64 elapsed = -1'200;
+        ItemViewRequest request;
+        request.kind = ItemViewKind::Video;
+        request.identity = QStringLiteral("media_2");
+        request.url = url;
+        request.isVideo = true;
+        request.turnElapsedMs = [&elapsed] { return elapsed; };
+        request.held = true;
+        SingleMedia view(request, rig.services());
+        QVERIFY(view.isHeld());
+        FakeVideoPlayer* player = rig.fakePlayers.last();
+        if (!prepared)
+            player->finishInitialize();
+        QCOMPARE(view.currentPlayer(), player);
+        QVERIFY(!player->playing);
+        QCOMPARE(player->playCalls, 0);
+        rig.platform.clock.advanceBy(PlaybackWatch::kStallMs + 1'000); // held, it is not stalled
+        QCOMPARE(view.currentPlayer(), player);
+
+        elapsed = 3;
+        view.releaseHold();
+        QVERIFY(player->playing);
+        QCOMPARE(player->playCalls, 1);
+        QCOMPARE(view.timelineFollower()->followed(), player);
+        QVERIFY(player->seeks.size() <= 1); // the preloader's seek to the start, no more
+    }
+
+    // A view that joins in the middle of its turn starts its video where the others are.
+    void aVideoJoinedLateStartsAtItsPlace()
+    {
+        VideoTestRig rig;
+        const QString url = rig.mediaUrl(QStringLiteral("clip.mp4"));
+        rig.placeInCache(url);
+        ItemViewRequest request;
+        request.kind = ItemViewKind::Video;
+        request.identity = QStringLiteral("media_3");
+        request.url = url;
+        request.isVideo = true;
+        request.turnElapsedMs = [] { return 24'000; };
+        SingleMedia view(request, rig.services());
+        FakeVideoPlayer* player = rig.fakePlayers.last();
+        player->finishInitialize({}, 10'000);
+        QCOMPARE(player->seeks, (QList<qint64>{4'000 + VideoTimelineFollower::kFirstFlushCostMs}));
+        QVERIFY(player->playing);
+    }
+
+    void withoutATimelineNothingFollows()
+    {
+        VideoTestRig rig;
+        auto view = rig.makeView(rig.mediaUrl(QStringLiteral("a.mp4")));
+        rig.fakePlayers.last()->finishInitialize();
+        QVERIFY(!view->timelineFollower()->followed());
+        QVERIFY(!view->isHeld());
+        QVERIFY(rig.fakePlayers.last()->playing);
     }
 
     void closingTheViewReleasesEverything()

@@ -41,6 +41,8 @@ private slots:
     void optionalMediaUrls_data();
     void optionalMediaUrls();
     void playlistItems();
+    void syncGroup_data();
+    void syncGroup();
     void realConfiguration();
 };
 
@@ -381,6 +383,49 @@ void TestScreenConfig::playlistItems()
     QVERIFY(withoutItems.playlist()->items().isEmpty());
 }
 
+void TestScreenConfig::syncGroup_data()
+{
+    QTest::addColumn<QByteArray>("configuration");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("synchronized");
+    QTest::addColumn<qint64>("referenceMs");
+    QTest::addColumn<bool>("playsTimeline");
+
+    QTest::newRow("no group") << R"({})"_ba << false << false << qint64(0) << false;
+    QTest::newRow("a group of the wrong kind")
+        << R"({"sync_group":[true]})"_ba << false << false << qint64(0) << false;
+    QTest::newRow("synchronised with a reference")
+        << R"({"sync_group":{"is_synchronized":true,"sync_reference_timestamp":1718000000000}})"_ba << true
+        << true << qint64(1'718'000'000'000) << true;
+    QTest::newRow("the reference as text")
+        << R"({"sync_group":{"is_synchronized":true,"sync_reference_timestamp":"1718000000000"}})"_ba << true
+        << true << qint64(1'718'000'000'000) << true;
+    QTest::newRow("synchronised without a reference")
+        << R"({"sync_group":{"is_synchronized":true}})"_ba << true << true << qint64(0) << false;
+    QTest::newRow("a reference, not synchronised")
+        << R"({"sync_group":{"is_synchronized":false,"sync_reference_timestamp":1718000000000}})"_ba << true
+        << false << qint64(1'718'000'000'000) << false;
+    QTest::newRow("a reference that is not a number")
+        << R"({"sync_group":{"is_synchronized":true,"sync_reference_timestamp":"soon"}})"_ba << true << true
+        << qint64(0) << false;
+}
+
+void TestScreenConfig::syncGroup()
+{
+    QFETCH(QByteArray, configuration);
+    QFETCH(bool, present);
+    QFETCH(bool, synchronized);
+    QFETCH(qint64, referenceMs);
+    QFETCH(bool, playsTimeline);
+    const ScreenConfig config = parse(configuration);
+    QCOMPARE(config.syncGroup().has_value(), present);
+    if (!present)
+        return;
+    QCOMPARE(config.syncGroup()->isSynchronized(), synchronized);
+    QCOMPARE(config.syncGroup()->referenceTimestampMs(), referenceMs);
+    QCOMPARE(config.syncGroup()->playsTimeline(), playsTimeline);
+}
+
 void TestScreenConfig::realConfiguration()
 {
     QFile file(QStringLiteral(VELQUOR_MODEL_DATA_DIR "/screen_configuration.json"));
@@ -413,6 +458,16 @@ void TestScreenConfig::realConfiguration()
     QCOMPARE(items.at(1).url(), std::optional(u"https://signage.test:8443/media/videos/brand%20film.mp4"_s));
     QCOMPARE(items.at(6).durationSeconds(), 15);
     QCOMPARE(items.at(6).type(), u"image"_s);
+
+    const SyncGroup& group = *config.syncGroup();
+    QCOMPARE(group.id(), 3);
+    QCOMPARE(group.name(), u"Lobby wall"_s);
+    QVERIFY(group.isSynchronized());
+    QCOMPARE(group.syncMode(), u"leader"_s);
+    QCOMPARE(group.referenceTimestampMs(), 1'718'000'000'000);
+    QCOMPARE(group.serverTimestampMs(), 1'718'000'004'321);
+    QCOMPARE(group.screensCount(), 3);
+    QVERIFY(group.playsTimeline());
 }
 
 QTEST_GUILESS_MAIN(TestScreenConfig)

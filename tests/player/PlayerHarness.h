@@ -139,6 +139,7 @@ struct PlayerHarness {
         };
         services.videoPreload = &preload;
         services.updates = &updates;
+        services.timeStatus = &platform.timeStatus;
         services.storedConfiguration = &stored;
 
         PlayerScreen::Navigation navigation;
@@ -212,6 +213,18 @@ struct PlayerHarness {
 private:
     ItemViewFactory::Builder m_mediaViews;
 };
+
+// The configuration's screen as one of a synchronised group whose timeline began at `referenceMs`.
+inline Json inSyncGroup(Json configuration, qint64 referenceMs, bool synchronized = true)
+{
+    configuration["sync_group"] = {{"id", 9},
+                                   {"name", "Lobby wall"},
+                                   {"is_synchronized", synchronized},
+                                   {"sync_mode", "timeline"},
+                                   {"sync_reference_timestamp", referenceMs},
+                                   {"screens_count", 3}};
+    return configuration;
+}
 
 // A configuration with a playlist of pictures of the given durations (ids from 1) and overlays.
 inline Json picturePlaylist(const QList<int>& durations, int playlistId = 1, const char* tickerText = "")

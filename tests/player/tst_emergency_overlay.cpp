@@ -5,6 +5,7 @@
 #include "PlaybackFixtures.h"
 #include "player/EmergencyLayout.h"
 #include "player/EmergencyOverlay.h"
+#include "player/EmergencyStyle.h"
 #include "player/PlayerOverlays.h"
 
 #include <QTest>
@@ -26,6 +27,13 @@ bool anyPlaying(const FakeAudioPlayerFactory& audio)
 {
     return std::any_of(audio.players.cbegin(), audio.players.cend(),
                        [](const auto& player) { return player->playing && !player->destroyed; });
+}
+
+// Within one step of each 8-bit channel: a blend halfway lands between two values.
+bool nearColor(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 &&
+           qAbs(a.blue() - b.blue()) <= 1 && a.alpha() == b.alpha();
 }
 
 int livePlayers(const FakeAudioPlayerFactory& audio)
@@ -56,6 +64,34 @@ private slots:
         QFETCH(qint64, ms);
         QFETCH(double, pulse);
         QCOMPARE(EmergencyOverlay::pulseAt(ms), pulse);
+    }
+
+    // The full-screen background from the bright colour to the dark one, channel by channel: each
+    // severity's dark shade has channels of its own, so a channel blended towards another shows.
+    void backgroundAlongThePulse_data()
+    {
+        QTest::addColumn<QString>("severity");
+        QTest::addColumn<double>("pulse");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("critical at the start") << QStringLiteral("critical") << 0.0 << QColor(220, 38, 38);
+        QTest::newRow("critical halfway") << QStringLiteral("critical") << 0.5 << QColor(145, 24, 24);
+        QTest::newRow("critical at the far end") << QStringLiteral("critical") << 1.0 << QColor(69, 10, 10);
+        QTest::newRow("warning halfway") << QStringLiteral("warning") << 0.5 << QColor(143, 73, 5);
+        QTest::newRow("warning at the far end") << QStringLiteral("warning") << 1.0 << QColor(69, 26, 3);
+        QTest::newRow("info halfway") << QStringLiteral("info") << 0.5 << QColor(34, 79, 187);
+        QTest::newRow("info at the far end") << QStringLiteral("info") << 1.0 << QColor(30, 58, 138);
+        QTest::newRow("beyond the far end stays dark")
+            << QStringLiteral("info") << 1.5 << QColor(30, 58, 138);
+    }
+    void backgroundAlongThePulse()
+    {
+        QFETCH(QString, severity);
+        QFETCH(double, pulse);
+        QFETCH(QColor, background);
+        const QColor drawn = EmergencyStyle::blend(EmergencyStyle::brightColor(severity),
+                                                   EmergencyStyle::darkColor(severity), pulse);
+        QVERIFY2(nearColor(drawn, background),
+                 qPrintable(drawn.name() + QStringLiteral(" instead of ") + background.name()));
     }
 
     void compactBelow550_data()

@@ -30,6 +30,29 @@ SimulatedResponse serverError()
     return SimulatedResponse::json(500, {{"message", "down"}});
 }
 
+// When the index changed, on the manual clock, over `ms`.
+QList<QPair<qint64, int>> indexChanges(PlayerHarness& h, qint64 ms)
+{
+    QList<QPair<qint64, int>> changes;
+    int last = h.screen().currentIndex();
+    const qint64 start = h.platform.clock.monotonicMs();
+    for (qint64 t = 0; t < ms; t += 500) {
+        if (!h.advance(500))
+            return {};
+        if (h.screen().currentIndex() != last) {
+            last = h.screen().currentIndex();
+            changes.append({h.platform.clock.monotonicMs() - start, last});
+        }
+    }
+    return changes;
+}
+
+// The true time on the manual clock, in milliseconds since the epoch.
+qint64 trueNowMs(const PlayerHarness& h, qint64 wallClockOffMs = 0)
+{
+    return h.platform.clock.currentDateTime().toMSecsSinceEpoch() - wallClockOffMs;
+}
+
 } // namespace
 
 class TestPlayerScreen : public QObject {
@@ -490,6 +513,134 @@ private slots:
         QCOMPARE(h.storageClears, 1);
         QTRY_COMPARE(h.pages.currentPage()->objectName(), QStringLiteral("serverAddress"));
         QVERIFY(!h.platform.secureStore.stored(PreferenceKeys::deviceToken));
+    }
+
+    // --- A synchronised group
+
+    // A screen whose group is not synchronised, or that names no reference moment, plays on its own
+    // timer from the first item, exactly as one without a group: a server that tells its time changes
+    // nothing for it.
+    void aScreenOutsideASynchronisedGroupPlaysAsBefore_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::newRow("no group") << 0;
+        QTest::newRow("a group that is not synchronised, with a reference") << 1;
+        QTest::newRow("a synchronised group without a reference") << 2;
+    }
+    void aScreenOutsideASynchronisedGroupPlaysAsBefore()
+    {
+        QFETCH(int, group);
+        LogCapture log;
+        Json configuration = picturePlaylist({10, 10, 10});
+        PlayerHarness h;
+        const qint64 reference = trueNowMs(h) - 13'000;
+        if (group == 1)
+            configuration = inSyncGroup(configuration, reference, false);
+        else if (group == 2)
+            configuration = inSyncGroup(configuration, 0);
+        h.simulator.setConfiguration(configuration, 1);
+        h.simulator.setTellsServerTime(true);
+        QVERIFY(h.show());
+        QCOMPARE(h.screen().currentIndex(), 0);
+        QVERIFY(!h.screen().sequencer()->followsTimeline());
+        QCOMPARE(indexChanges(h, 31'000), (QList<QPair<qint64, int>>{{10'000, 1}, {20'000, 2}, {30'000, 0}}));
+        h.screen().advancePlaylist(); // a view's end moves it, as always
+        QCOMPARE(h.screen().currentIndex(), 1);
+        QVERIFY(log.linesContaining(QStringLiteral("[GroupClock]")).isEmpty());
+        QVERIFY(log.linesContaining(QStringLiteral("timeline")).isEmpty());
+    }
+
+    // The clock reads 13 s after the group's reference: the second item, with 7 s left of it.
+    void aSynchronisedScreenEntersAtTheGroupsItem_data()
+    {
+        QTest::addColumn<bool>("synchronizedClock");
+        QTest::addColumn<qint64>("wallClockOffMs");
+        QTest::newRow("a synchronised system clock") << true << qint64(0);
+        QTest::newRow("an unsynchronised clock 3 s ahead: the server's time") << false << qint64(3'000);
+        QTest::newRow("an unsynchronised clock 2 s behind") << false << qint64(-2'000);
+    }
+    void aSynchronisedScreenEntersAtTheGroupsItem()
+    {
+        QFETCH(bool, synchronizedClock);
+        QFETCH(qint64, wallClockOffMs);
+        LogCapture log;
+        PlayerHarness h;
+        h.platform.timeStatus.reading = {synchronizedClock, synchronizedClock ? 8 : 16'000};
+        h.platform.clock.setWallClockBy(wallClockOffMs);
+        h.simulator.setServerClock([&h, wallClockOffMs] { return trueNowMs(h, wallClockOffMs); });
+        h.simulator.setConfiguration(
+            inSyncGroup(picturePlaylist({10, 10, 10}), trueNowMs(h, wallClockOffMs) - 13'000), 1);
+        h.simulator.setTellsServerTime(true);
+        QVERIFY(h.show());
+
+        QVERIFY(h.screen().sequencer()->followsTimeline());
+        QCOMPARE(h.screen().currentIndex(), 1);
+        QCOMPARE(h.currentIdentity(), QStringLiteral("media_2"));
+        QCOMPARE(indexChanges(h, 18'000), (QList<QPair<qint64, int>>{{7'000, 2}, {17'000, 0}}));
+        QVERIFY(log.anyContains(QStringLiteral("[PlayerScreen] Playing the timeline of group 9")));
+        QVERIFY(log.anyContains(synchronizedClock ? QStringLiteral("[GroupClock] On the system clock")
+                                                  : QStringLiteral("[GroupClock] On the server's clock")));
+    }
+
+    // Killed and started again while the server is away: from its stored configuration it comes back
+    // at the item the others show, not at the first.
+    void aRestartedScreenComesBackAtTheGroupsItem()
+    {
+        PlayerHarness h;
+        h.platform.timeStatus.reading = {true, 8};
+        QVERIFY(h.stored.save(inSyncGroup(picturePlaylist({10, 10, 10}), trueNowMs(h) - 25'000)));
+        h.simulator.stop();
+        QVERIFY(h.show());
+        QCOMPARE(h.screen().currentIndex(), 2);
+        QCOMPARE(indexChanges(h, 6'000), (QList<QPair<qint64, int>>{{5'000, 0}}));
+    }
+
+    void aNewConfigurationWithTheSameGroupKeepsTheScreenOnTheTimeline()
+    {
+        PlayerHarness h;
+        h.platform.timeStatus.reading = {true, 8};
+        const qint64 reference = trueNowMs(h) - 13'000;
+        h.simulator.setConfiguration(inSyncGroup(picturePlaylist({10, 10, 10}, 1, "old"), reference), 1);
+        QVERIFY(h.show());
+        ItemView* view = h.screen().contentLayer()->currentView();
+        QCOMPARE(h.screen().currentIndex(), 1);
+        QVERIFY(h.advance(2'000));
+
+        // Another ticker, the same group and reference: nothing moves.
+        h.screen().applyConfiguration(inSyncGroup(picturePlaylist({10, 10, 10}, 1, "new"), reference));
+        QCOMPARE(h.screen().contentLayer()->currentView(), view);
+        // A changed playlist with the same reference: still its place on the timeline, not a restart.
+        Json edited = inSyncGroup(picturePlaylist({10, 10, 10}, 2, "new"), reference);
+        h.screen().applyConfiguration(edited);
+        QCOMPARE(h.screen().currentIndex(), 1);
+        QCOMPARE(indexChanges(h, 5'500), (QList<QPair<qint64, int>>{{5'000, 2}}));
+
+        // The reference moved 6 s on: the turn is looked up again, 14.5 s after it: item 1, 5.5 s left.
+        h.screen().applyConfiguration(
+            inSyncGroup(picturePlaylist({10, 10, 10}, 2, "new"), reference + 6'000));
+        QCOMPARE(h.screen().currentIndex(), 1);
+        QCOMPARE(indexChanges(h, 6'000), (QList<QPair<qint64, int>>{{5'500, 2}}));
+    }
+
+    // The live stream and the emergency still take over at once; the timeline runs on underneath.
+    void liveStreamOverASynchronisedScreen()
+    {
+        PlayerHarness h;
+        h.platform.timeStatus.reading = {true, 8};
+        const qint64 reference = trueNowMs(h) - 13'000;
+        Json configuration = inSyncGroup(picturePlaylist({10, 10, 10}), reference);
+        h.simulator.setConfiguration(configuration, 1);
+        QVERIFY(h.show());
+        configuration["live_indicator"] = {
+            {"enabled", true}, {"is_live", true}, {"stream_url", "/live/s.m3u8"}};
+        h.screen().applyConfiguration(configuration);
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Live);
+        QVERIFY(h.advance(20'000));
+        configuration["live_indicator"]["is_live"] = false;
+        h.screen().applyConfiguration(configuration);
+        QCOMPARE(h.screen().contentLayer()->mode(), ContentLayer::Playlist);
+        // 33 s after the reference: the second turn of the loop, item 0.
+        QCOMPARE(h.currentIdentity(), QStringLiteral("media_1"));
     }
 
     // --- Playing through an outage from the first second

@@ -1,7 +1,9 @@
+#include "FakeSystemTimeStatus.h"
 #include "ManualClock.h"
 #include "PlaybackFixtures.h"
 #include "media/video/VideoPrewarmer.h"
 #include "player/PlaylistSequencer.h"
+#include "server/GroupClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +29,21 @@ QList<QPair<qint64, int>> runFor(ManualClock& clock, PlaylistSequencer& sequence
     QObject::disconnect(&sequencer, &PlaylistSequencer::currentIndexChanged, &sequencer, nullptr);
     return shown;
 }
+
+// A synchronised system clock: the group's time is the manual clock's wall time.
+struct GroupFixture {
+    GroupFixture()
+        : group(clock, &status)
+    {
+        status.reading = {true, 5};
+        group.setInUse(true);
+    }
+    [[nodiscard]] qint64 now() const { return group.nowMs(); }
+
+    ManualClock clock;
+    FakeSystemTimeStatus status;
+    GroupClock group;
+};
 
 } // namespace
 
@@ -194,6 +211,154 @@ private slots:
         QCOMPARE(prewarmer.prepared.size(), 1);
         clock.advanceBy(5000); // the URL-less video: the picture comes next
         QCOMPARE(prewarmer.prepared.size(), 1);
+    }
+
+    // --- On a synchronised group's timeline
+
+    void entersAtTheItemTheGroupShows_data()
+    {
+        QTest::addColumn<qint64>("sinceReferenceMs");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("leftMs");
+        // Pictures of 10, 5 and 7 s: a loop of 22 s.
+        QTest::newRow("at the reference") << qint64(0) << 0 << 10'000;
+        QTest::newRow("in the second item") << qint64(12'500) << 1 << 2'500;
+        QTest::newRow("hours later, mid-loop") << qint64(10'847'300) << 0 << 8'700;
+        QTest::newRow("the reference still to come") << qint64(-1'000) << 2 << 1'000;
+    }
+    void entersAtTheItemTheGroupShows()
+    {
+        QFETCH(qint64, sinceReferenceMs);
+        QFETCH(int, position);
+        QFETCH(int, leftMs);
+        GroupFixture group;
+        PlaylistSequencer sequencer(group.clock);
+        const QList<PlaylistItem> items = pictures({{1, 10}, {2, 5}, {3, 7}});
+        sequencer.setItems(items);
+        QVERIFY(sequencer.setTimeline(SyncTimeline::forItems(group.now() - sinceReferenceMs, items),
+                                      &group.group));
+        QSignalSpy scheduled(&sequencer, &PlaylistSequencer::itemScheduled);
+        sequencer.scheduleCurrentItem();
+
+        QCOMPARE(sequencer.currentPosition(), position);
+        QCOMPARE(scheduled.size(), 1);
+        QCOMPARE(scheduled.first().at(1).toInt(), leftMs);
+        // The turns after it come at the timeline's moments, not a whole duration after the entry.
+        const int next = (position + 1) % 3;
+        const int nextMs = QList<int>{10'000, 5'000, 7'000}.at(next);
+        const auto shown = runFor(group.clock, sequencer, leftMs + nextMs);
+        const QList<QPair<qint64, int>> expected{{leftMs, next}, {leftMs + nextMs, (next + 1) % 3}};
+        QCOMPARE(shown, expected);
+    }
+
+    void viewsEndsDoNotMoveTheTimeline()
+    {
+        GroupFixture group;
+        PlaylistSequencer sequencer(group.clock);
+        const QList<PlaylistItem> items = pictures({{1, 10}, {2, 10}});
+        sequencer.setItems(items);
+        (void)sequencer.setTimeline(SyncTimeline::forItems(group.now() - 2'000, items), &group.group);
+        sequencer.scheduleCurrentItem();
+        sequencer.advancePlaylist(); // a video or an announcement reported its end
+        QCOMPARE(sequencer.currentPosition(), 0);
+        group.clock.advanceBy(7'999);
+        QCOMPARE(sequencer.currentPosition(), 0);
+        group.clock.advanceBy(1);
+        QCOMPARE(sequencer.currentPosition(), 1);
+        QCOMPARE(group.clock.activeTimerCount(), 2); // the turn and its successor's preparation
+    }
+
+    void theNextTurnIsAnnouncedAhead()
+    {
+        GroupFixture group;
+        PlaylistSequencer sequencer(group.clock);
+        const QList<PlaylistItem> items = pictures({{1, 4}, {2, 1}, {3, 3}});
+        sequencer.setItems(items);
+        const qint64 reference = group.now();
+        (void)sequencer.setTimeline(SyncTimeline::forItems(reference, items), &group.group);
+        QList<QPair<qint64, QPair<int, qint64>>> due;
+        connect(&sequencer, &PlaylistSequencer::nextTurnDue, this, [&](int position, qint64 startMs) {
+            due.append({group.clock.monotonicMs(), {position, startMs - reference}});
+        });
+        sequencer.scheduleCurrentItem();
+        group.clock.advanceBy(8'000);
+        // 1.5 s before each turn, or at once when the turn before is shorter than that.
+        const QList<QPair<qint64, QPair<int, qint64>>> expected{
+            {2'500, {1, 4'000}}, {4'000, {2, 5'000}}, {6'500, {0, 8'000}}};
+        QCOMPARE(due, expected);
+    }
+
+    // A better estimate of the server's clock, or a clock set by hand: the turn is looked up again.
+    void aMovedGroupClockMovesTheTurn()
+    {
+        GroupFixture group;
+        PlaylistSequencer sequencer(group.clock);
+        const QList<PlaylistItem> items = pictures({{1, 10}, {2, 10}});
+        sequencer.setItems(items);
+        (void)sequencer.setTimeline(SyncTimeline::forItems(group.now() - 1'000, items), &group.group);
+        sequencer.scheduleCurrentItem();
+        QCOMPARE(sequencer.currentPosition(), 0);
+
+        group.clock.setWallClockBy(9'500);
+        group.group.reevaluate();
+        QCOMPARE(sequencer.currentPosition(), 1);
+        const auto shown = runFor(group.clock, sequencer, 10'000);
+        QCOMPARE(shown, (QList<QPair<qint64, int>>{{group.clock.monotonicMs() - 500, 0}}));
+    }
+
+    void turnElapsedCountsWithinTheTurn_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::newRow("several items: from the turn's start") << 3 << qint64(2'500);
+        QTest::newRow("one item: from the reference, its turns run into each other") << 1 << qint64(22'500);
+    }
+    void turnElapsedCountsWithinTheTurn()
+    {
+        QFETCH(int, items);
+        QFETCH(qint64, elapsedMs);
+        GroupFixture group;
+        PlaylistSequencer sequencer(group.clock);
+        const QList<PlaylistItem> list = pictures({{1, 10}, {2, 10}, {3, 10}}).mid(0, items);
+        sequencer.setItems(list);
+        QVERIFY(!sequencer.turnElapsedMs());
+        (void)sequencer.setTimeline(SyncTimeline::forItems(group.now() - 22'500, list), &group.group);
+        sequencer.scheduleCurrentItem();
+        QCOMPARE(sequencer.turnElapsedMs(), elapsedMs);
+    }
+
+    void theSameTimelineKeepsTheTurnAndAnotherMovesIt()
+    {
+        GroupFixture group;
+        PlaylistSequencer sequencer(group.clock);
+        const QList<PlaylistItem> items = pictures({{1, 10}, {2, 10}});
+        const qint64 reference = group.now() - 3'000;
+        sequencer.setItems(items);
+        QVERIFY(sequencer.setTimeline(SyncTimeline::forItems(reference, items), &group.group));
+        sequencer.scheduleCurrentItem();
+        QVERIFY(!sequencer.setTimeline(SyncTimeline::forItems(reference, items), &group.group));
+        QVERIFY(sequencer.setTimeline(SyncTimeline::forItems(reference - 10'000, items), &group.group));
+        sequencer.scheduleCurrentItem();
+        QCOMPARE(sequencer.currentPosition(), 1);
+    }
+
+    // Without a timeline again, the screen's own timer takes over where the timeline left it.
+    void leavingTheTimelineGoesBackToTheItemTimer()
+    {
+        GroupFixture group;
+        PlaylistSequencer sequencer(group.clock);
+        const QList<PlaylistItem> items = pictures({{1, 10}, {2, 10}, {3, 10}});
+        sequencer.setItems(items);
+        (void)sequencer.setTimeline(SyncTimeline::forItems(group.now() - 13'000, items), &group.group);
+        sequencer.scheduleCurrentItem();
+        QCOMPARE(sequencer.currentPosition(), 1);
+        QVERIFY(sequencer.setTimeline(std::nullopt, &group.group));
+        QVERIFY(!sequencer.followsTimeline());
+        sequencer.scheduleCurrentItem();
+        const auto shown = runFor(group.clock, sequencer, 10'000);
+        QCOMPARE(shown, (QList<QPair<qint64, int>>{{10'000, 2}}));
+        sequencer.advancePlaylist();
+        QCOMPARE(sequencer.currentPosition(), 0);
     }
 
     void singleVideoIsNotPrewarmedAgain()

@@ -229,8 +229,19 @@ private slots:
         QCOMPARE(bar.copies(), 0);
     }
 
+    // A new colour is drawn at once, where the text stands; a new text starts over.
+    void coloursLeaveTheTextWhereItIsTextStartsOver_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("textColor");
+        QTest::newRow("text colour alone") << QColor() << QColor(Qt::yellow);
+        QTest::newRow("background alone") << QColor(Qt::darkBlue) << QColor();
+        QTest::newRow("both colours") << QColor(Qt::darkBlue) << QColor(Qt::yellow);
+    }
     void coloursLeaveTheTextWhereItIsTextStartsOver()
     {
+        QFETCH(QColor, background);
+        QFETCH(QColor, textColor);
         ManualClock clock;
         TickerBar bar(clock);
         bar.setScreenWidth(1920);
@@ -243,10 +254,21 @@ private slots:
         const double x = bar.rowX();
         QVERIFY(x < 0);
 
-        style.backgroundColor = Qt::darkBlue;
-        style.textColor = Qt::yellow;
+        // The copies carry the text colour: the view redraws them when they say they changed.
+        QSignalSpy styleChanged(&bar, &TickerBar::styleChanged);
+        QSignalSpy copiesChanged(&bar, &TickerBar::copiesChanged);
+        if (background.isValid())
+            style.backgroundColor = background;
+        if (textColor.isValid())
+            style.textColor = textColor;
         bar.setStyle(style, true);
         QCOMPARE(bar.rowX(), x);
+        QCOMPARE(styleChanged.size(), 1);
+        QCOMPARE(bar.backgroundColor(), style.backgroundColor);
+        if (textColor.isValid())
+            QVERIFY(!copiesChanged.isEmpty());
+        QCOMPARE(bar.copyModel().value(0).toMap().value(QStringLiteral("color")).value<QColor>(),
+                 style.textColor);
 
         style.text = QStringLiteral("خبر آخر");
         bar.setStyle(style, true);

@@ -1,4 +1,5 @@
 #include "ClosedPort.h"
+#include "DeploymentSettings.h"
 #include "FakePlatform.h"
 #include "ManagementSimulator.h"
 #include "screens/ChangePinDialog.h"
@@ -138,7 +139,7 @@ private slots:
         QVERIFY(panel->isLoading());
         QCOMPARE(panel->title(), QStringLiteral("إعدادات المشغل"));
         QTRY_VERIFY(!panel->isLoading());
-        QCOMPARE(panel->headerVersionLine(), QStringLiteral("Show Quvex • 2.4.1+57"));
+        QCOMPARE(panel->headerVersionLine(), DeploymentSettings::brandName() + QStringLiteral(" • 2.4.1+57"));
         QCOMPARE(panel->serverAddress(), h.simulator.baseUrlText());
         const QStringList labels = [&] {
             QStringList all;
@@ -182,7 +183,8 @@ private slots:
         QCOMPARE(factValue(*panel, 2), QStringLiteral("127.0.0.1"));
         QCOMPARE(factValue(*panel, 3), QStringLiteral("غير محدد"));
         QCOMPARE(factValue(*panel, 4), version);
-        QCOMPARE(panel->headerVersionLine(), QStringLiteral("Show Quvex • ") + version);
+        QCOMPARE(panel->headerVersionLine(),
+                 DeploymentSettings::brandName() + QStringLiteral(" • ") + version);
     }
 
     // --- Sound

@@ -1,7 +1,9 @@
 #include "ManagementSimulator.h"
 #include "ScreenViewHarness.h"
 #include "adapters/QuickWindowControl.h"
+#include "cache/MediaCache.h"
 #include "screens/SettingsPanel.h"
+#include "screens/StorageFacts.h"
 #include "screens/UpdateDialog.h"
 #include "server/ApiService.h"
 #include "server/AppUpdateService.h"
@@ -11,10 +13,12 @@
 #include "state/PreferenceKeys.h"
 #include "ui/AppSnackBar.h"
 #include "ui/PageStack.h"
+#include "update/UpdateFailure.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -133,6 +137,47 @@ private slots:
         QCOMPARE(view.ui.grab(shotName("settings-panel-message", width, height)), QSize(width, height));
     }
 
+    // The storage box: cached files and the download in progress, then storage that cannot be written.
+    void panelStorageFacts()
+    {
+        PanelView view;
+        MediaCache& cache = view.ui.context->mediaCache();
+        cache.ensureReady();
+        for (const char* name : {"media_a.png", "media_b.mp4"}) {
+            QFile file(cache.directory() + u'/' + QString::fromLatin1(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1536 * 1024, 'x'));
+        }
+        SimulatedResponse held = SimulatedResponse::raw(200, "video/mp4", QByteArray(8 * 1024 * 1024, 'v'));
+        held.held = true;
+        held.trickleChunkBytes = 3 * 1024 * 1024;
+        view.simulator.setRoute("GET", QStringLiteral("/media/lobby-loop.mp4"), held);
+        (void)cache.fetchMedia(view.simulator.url(QStringLiteral("/media/lobby-loop.mp4")).toString());
+        QVERIFY(QTest::qWaitFor([&] { return view.simulator.releasePiece() > 0; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return cache.currentDownload() && cache.currentDownload()->received > 0; }));
+
+        QVERIFY(view.open(1920, 1080));
+        QQuickItem* download = view.item("downloadFact");
+        QVERIFY(download && download->isVisible());
+        QCOMPARE(view.ui.grab(QStringLiteral("settings-panel-storage-1920x1080.png")), QSize(1920, 1080));
+        view.ui.pages->pop();
+
+        // A file where the cache folder should be: nothing can be written there.
+        QTemporaryDir root;
+        QFile blocker(root.filePath(QStringLiteral("data")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        cache.setStorageLocations({blocker.fileName(), root.filePath(QStringLiteral("cache"))});
+        SettingsPanel* panel = view.ui.screens->createSettingsPanel([] {});
+        view.ui.pages->openDialog(panel);
+        QVERIFY(QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000));
+        view.ui.settle(300);
+        QCOMPARE(view.ui.grab(QStringLiteral("settings-panel-storage-unwritable-1920x1080.png")),
+                 QSize(1920, 1080));
+        QVERIFY(!panel->storage()->isWritable());
+    }
+
     // The orientation button on a landscape window turns the whole scene, the panel with it, and a
     // click still lands on the control under the pointer.
     void orientationTurnsTheSceneAndInputFollows()
@@ -220,6 +265,39 @@ private slots:
         QVERIFY(view.item("updateErrorBox")->isVisible());
         QVERIFY(view.ui.pages->contains(dialog));
         QCOMPARE(view.ui.grab(QStringLiteral("update-dialog-error-1920x1080.png")), QSize(1920, 1080));
+    }
+
+    // The install helper's refusals of what the release key did not sign: the longest errors the
+    // dialog shows, whole inside its card on the smallest screen.
+    void updateDialogSignatureRefusal_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("no trusted key")
+            << UpdateFailure::kNoTrustedKeyText << QStringLiteral("no-trusted-key");
+        QTest::newRow("not signed by the release key")
+            << UpdateFailure::kNotSignedText.arg(UpdateFailure::kSignatureUntrusted)
+            << QStringLiteral("signature-untrusted");
+    }
+    void updateDialogSignatureRefusal()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shot);
+        PanelView view;
+        QVERIFY(view.open(1280, 720));
+        UpdateDialog* dialog = view.openUpdateDialog(true, kNotes);
+        view.ui.context->updates().reportInstallFailure(message);
+        view.ui.settle(300);
+        QVERIFY(dialog->isErrorShown());
+        QQuickItem* box = view.item("updateErrorBox");
+        QVERIFY(box->isVisible());
+        const QRectF shown = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        QVERIFY2(QRectF(0, 0, 1280, 720).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                         .arg(shown.x())
+                                                                         .arg(shown.y())
+                                                                         .arg(shown.width())
+                                                                         .arg(shown.height())));
+        QCOMPARE(view.ui.grab(QStringLiteral("update-dialog-%1-1280x720.png").arg(shot)), QSize(1280, 720));
     }
 
     void updateDialogWhileDownloading()

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "FakeUpdateInstallStep.h"
 #include "screens/UpdateDialog.h"
 #include "server/AppUpdateService.h"
 #include "server/UpdateInfo.h"
@@ -88,8 +89,8 @@ private slots:
         QTest::addColumn<bool>("buttons");
         QTest::addColumn<bool>("later");
         using S = UpdateStatus;
-        const QString download = QStringLiteral("جاري تنزيل ملف التحديث (APK)...");
-        const QString install = QStringLiteral("جاري فتح مثبت الحزمة التلقائي...");
+        const QString download = QStringLiteral("جاري تنزيل حزمة التحديث والتحقق منها...");
+        const QString install = QStringLiteral("جاري تثبيت حزمة التحديث...");
         QTest::newRow("downloading, optional")
             << int(S::Downloading) << false << false << true << download << false << false << false;
         QTest::newRow("installing, optional")
@@ -132,6 +133,9 @@ private slots:
     void startWithoutServerShowsTheErrorAndRetry()
     {
         DialogHarness h;
+        // This display could install: only the server link is missing, so the forced release stays.
+        FakeUpdateInstallStep step;
+        h.updates.setInstallStep(&step);
         PageStack pages;
         auto* dialog = new UpdateDialog(release(true), h.updates);
         pages.openDialog(dialog);
@@ -144,6 +148,43 @@ private slots:
         dialog->putOff();
         dialog->dismiss();
         QVERIFY(pages.contains(dialog));
+    }
+
+    // A forced release that this display cannot install at all would hold the screen for ever: its
+    // error comes with the × that closes it. One that it could install keeps its forced dialog.
+    void forcedReleaseThatCannotBeInstalledCanBeClosed_data()
+    {
+        QTest::addColumn<bool>("hasStep");
+        QTest::addColumn<QString>("unavailable");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("no install step") << false << QString() << true;
+        QTest::newRow("no install helper") << true << QStringLiteral("no helper") << true;
+        QTest::newRow("installable") << true << QString() << false;
+    }
+    void forcedReleaseThatCannotBeInstalledCanBeClosed()
+    {
+        QFETCH(bool, hasStep);
+        QFETCH(QString, unavailable);
+        QFETCH(bool, closes);
+        DialogHarness h;
+        FakeUpdateInstallStep step;
+        if (!unavailable.isEmpty())
+            step.unavailable = unavailable;
+        if (hasStep)
+            h.updates.setInstallStep(&step);
+        PageStack pages;
+        auto* dialog = new UpdateDialog(release(true), h.updates);
+        std::optional<DialogResult::Value> answer;
+        pages.openDialog(dialog, [&answer](DialogResult::Value result) { answer = result; });
+        QVERIFY(!dialog->isCloseShown());
+        // The error the install step would set.
+        h.updates.reportInstallFailure(QStringLiteral("cannot install here"));
+        QVERIFY(dialog->isErrorShown());
+        QCOMPARE(dialog->isCloseShown(), closes);
+        QVERIFY(!dialog->isLaterShown());
+        dialog->putOff();
+        QCOMPARE(answer.has_value(), closes);
+        QCOMPARE(pages.contains(dialog), !closes);
     }
 
     void optionalIsPutOffButNotWhileItDownloads()

@@ -412,19 +412,20 @@ private slots:
         QTest::addColumn<QString>("logLine");
         QTest::addColumn<QByteArray>("report"); // the expected body, empty for none
         QTest::addColumn<int>("finalStatus");
+        QTest::addColumn<QString>("sentLine"); // the report's log line, empty for none
 
         QTest::newRow("the running build is skipped")
             << QByteArray::fromStdString(otaCommand(57).dump())
             << QStringLiteral("[OTA Silent] Device already at version 57 >= 57. Skipping.") << QByteArray()
-            << int(UpdateStatus::Idle);
+            << int(UpdateStatus::Idle) << QString();
         QTest::newRow("an older build is skipped")
             << QByteArray::fromStdString(otaCommand(12).dump())
             << QStringLiteral("[OTA Silent] Device already at version 57 >= 12. Skipping.") << QByteArray()
-            << int(UpdateStatus::Idle);
+            << int(UpdateStatus::Idle) << QString();
         ordered_json noUrl = otaCommand(60);
         noUrl.erase("download_url");
         QTest::newRow("no download URL is ignored") << QByteArray::fromStdString(noUrl.dump()) << QString()
-                                                    << QByteArray() << int(UpdateStatus::Idle);
+                                                    << QByteArray() << int(UpdateStatus::Idle) << QString();
         QTest::newRow("another package is refused")
             << QByteArray::fromStdString(otaCommand(60, "com.other.app").dump())
             << QStringLiteral("[OTA Silent] Package mismatch: cmd=com.other.app, app=com.velquor.player.")
@@ -433,7 +434,8 @@ private slots:
                    R"("operation_id":7,"release_id":3,"error_code":"PACKAGE_MISMATCH",)"
                    R"("error_message":"Expected com.velquor.player, got com.other.app",)"
                    R"("installed_version_name":"2.4.1","installed_version_code":57,"new_version":"2.5.0"})")
-            << int(UpdateStatus::Idle);
+            << int(UpdateStatus::Idle)
+            << QStringLiteral("[OTA Report] Sent stage: failed (op: 7, rel: 3, progress: null%)");
         QTest::newRow("a valid command is acknowledged, then the install says it cannot")
             << QByteArray::fromStdString(otaCommand(60).dump())
             << QStringLiteral("[OTA Silent] Received valid update command (op: 7, rel: 3) -> v2.5.0+60")
@@ -441,7 +443,20 @@ private slots:
                    R"({"stage":"acknowledged","telemetry":{"timestamp":"2026-01-01T12:00:00.000"},)"
                    R"("operation_id":7,"release_id":3,"progress_percent":0,)"
                    R"("installed_version_name":"2.4.1","installed_version_code":57,"new_version":"2.5.0"})")
-            << int(UpdateStatus::Error);
+            << int(UpdateStatus::Error)
+            << QStringLiteral("[OTA Report] Sent stage: acknowledged (op: 7, rel: 3, progress: 0%)");
+        // Without an operation id the server is not sent one of 0: it would name no operation.
+        ordered_json noOperation = otaCommand(60);
+        noOperation.erase("operation_id");
+        QTest::newRow("a command without an operation id is acknowledged without one")
+            << QByteArray::fromStdString(noOperation.dump())
+            << QStringLiteral("[OTA Silent] Received valid update command (op: 0, rel: 3) -> v2.5.0+60")
+            << QByteArray(
+                   R"({"stage":"acknowledged","telemetry":{"timestamp":"2026-01-01T12:00:00.000"},)"
+                   R"("release_id":3,"progress_percent":0,)"
+                   R"("installed_version_name":"2.4.1","installed_version_code":57,"new_version":"2.5.0"})")
+            << int(UpdateStatus::Error)
+            << QStringLiteral("[OTA Report] Sent stage: acknowledged (op: 0, rel: 3, progress: 0%)");
     }
     void silentCommand()
     {
@@ -449,6 +464,7 @@ private slots:
         QFETCH(QString, logLine);
         QFETCH(QByteArray, report);
         QFETCH(int, finalStatus);
+        QFETCH(QString, sentLine);
         UpdateHarness h;
         h.updates.handleOtaCommand(ordered_json::parse(command.toStdString()), h.api);
         QCOMPARE(h.updates.api(), &h.api);
@@ -463,11 +479,42 @@ private slots:
         if (!logLine.isEmpty())
             QVERIFY2(h.log.anyContains(logLine), qPrintable(h.log.lines().join(u'\n')));
         QTRY_COMPARE(int(h.updates.state().status), finalStatus);
-        if (finalStatus == UpdateStatus::Error) {
+        if (finalStatus == UpdateStatus::Error)
             QCOMPARE(h.updates.state().message, std::optional(AppUpdateService::kInstallUnsupportedMessage));
-            QVERIFY(h.log.anyContains(
-                QStringLiteral("[OTA Report] Sent stage: acknowledged (op: 7, rel: 3, progress: 0%)")));
+        if (!sentLine.isEmpty())
+            QVERIFY2(h.log.anyContains(sentLine), qPrintable(h.log.lines().join(u'\n')));
+    }
+
+    // A server repeats the same command in every heartbeat answer until the display reports: it is
+    // acknowledged and started once, also under another operation id for the same build.
+    void repeatedCommandIsHandledOnce()
+    {
+        UpdateHarness h;
+        h.simulator.setOtaUpdate(otaCommand(60));
+        DeviceSyncService sync(
+            {h.api, h.platform.packageInfo, h.identity, h.platform.connectivity, &h.platform.diskSpace,
+             h.platform.clock},
+            [](const ordered_json&) {}, [] {});
+        sync.setOtaCommandHandler(&h.updates);
+        for (int heartbeat = 0; heartbeat < 12; ++heartbeat) {
+            sync.runHeartbeat();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return h.simulator.requestCount(ManagementSimulator::kHeartbeatPath) > heartbeat; },
+                5000));
+            QVERIFY(h.settle());
         }
+        ordered_json sameBuild = otaCommand(60);
+        sameBuild["operation_id"] = 8;
+        h.updates.handleOtaCommand(sameBuild, h.api);
+        QVERIFY(h.settle());
+        QCOMPARE(h.simulator.requestCount(kProgress), 1);
+        QCOMPARE(h.reports().value(0).value("stage", ""), "acknowledged");
+        // A newer build is a new operation.
+        ordered_json newer = otaCommand(61);
+        newer["operation_id"] = 9;
+        h.updates.handleOtaCommand(newer, h.api);
+        QVERIFY(h.waitForReports(2));
+        QCOMPARE(h.reports().value(1).value("stage", ""), "acknowledged");
     }
 
     void commandThatIsNotAnObjectIsIgnored()

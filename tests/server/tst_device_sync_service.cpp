@@ -335,6 +335,54 @@ private slots:
         QVERIFY(!h.sync.isBusy());
     }
 
+    // The server's time in an answer, with the round trip of the request that brought it: what the
+    // group clock of a synchronised screen is measured from. Never a reason to refuse an answer.
+    void answersTellTheServersTime_data()
+    {
+        QTest::addColumn<QByteArray>("heartbeat");
+        QTest::addColumn<QByteArray>("syncData");
+        QTest::addColumn<QList<qint64>>("heard");
+        const QByteArray announcing =
+            R"({"success":true,"data":{"server_revision":2,"server_timestamp_ms":1718000000500}})";
+        const QByteArray plain = R"({"success":true,"data":{"server_revision":2}})";
+        QTest::newRow("in the heartbeat and the sync answer")
+            << announcing
+            << QByteArray(R"({"revision":2,"server_timestamp_ms":1718000000700,"configuration":{}})")
+            << QList<qint64>{1'718'000'000'500, 1'718'000'000'700};
+        QTest::newRow("in the configuration's group")
+            << plain
+            << QByteArray(
+                   R"({"revision":2,"configuration":{"sync_group":{"server_timestamp_ms":"1718000000900"}}})")
+            << QList<qint64>{1'718'000'000'900};
+        QTest::newRow("a heartbeat's time of the wrong type is only ignored")
+            << QByteArray(R"({"success":true,"data":{"server_revision":2,"server_timestamp_ms":"soon"}})")
+            << QByteArray(R"({"revision":2})") << QList<qint64>{};
+        QTest::newRow("none at all") << plain << QByteArray(R"({"revision":2})") << QList<qint64>{};
+    }
+    void answersTellTheServersTime()
+    {
+        QFETCH(QByteArray, heartbeat);
+        QFETCH(QByteArray, syncData);
+        QFETCH(QList<qint64>, heard);
+        SyncHarness h;
+        h.simulator.setRoute("POST", kHeartbeat, SimulatedResponse::raw(200, "application/json", heartbeat));
+        h.simulator.setRoute(
+            "GET", kSync,
+            SimulatedResponse::raw(200, "application/json", R"({"success":true,"data":)" + syncData + "}"));
+        QSignalSpy times(&h.sync, &DeviceSyncService::serverTimeHeard);
+        h.platform.clock.advanceBy(40);
+        QVERIFY(h.heartbeatOnce());
+        QCOMPARE(h.sync.currentRevision(), qint64(2));
+        QList<qint64> serverTimes;
+        for (const QList<QVariant>& time : std::as_const(times)) {
+            serverTimes << time.at(2).toLongLong();
+            // Sent and answered on the clock the request ran on (the manual clock does not move here).
+            QCOMPARE(time.at(0).toLongLong(), qint64(40));
+            QCOMPARE(time.at(1).toLongLong(), qint64(40));
+        }
+        QCOMPARE(serverTimes, heard);
+    }
+
     void absentDataMeansRevisionZero()
     {
         SyncHarness h;

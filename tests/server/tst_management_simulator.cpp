@@ -1,5 +1,6 @@
 #include "ClosedPort.h"
 #include "ManagementSimulator.h"
+#include "ReleaseOffer.h"
 #include "SampleContent.h"
 
 #include <QDir>
@@ -235,6 +236,47 @@ private slots:
         QCOMPARE(simulator.waitingConnectionCount(), 0);
     }
 
+    // A release offered as a company's server would: the check and the heartbeats name it, the file is
+    // served with ranges, and the command goes once the display reports how the operation ended.
+    void offersAReleaseUntilItIsReported()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        QNetworkAccessManager network;
+        ReleaseOffer::Release release;
+        release.bytes = QByteArray(5000, 'r');
+        release.fileName = QStringLiteral("velquor_1.0.0-6_amd64.deb");
+        release.versionName = QStringLiteral("1.0.0");
+        release.versionCode = 6;
+        release.operationId = 1006;
+        ReleaseOffer offer(simulator, release);
+        const QUrl heartbeat = simulator.url(ManagementSimulator::kHeartbeatPath);
+        const QList<QPair<QByteArray, QByteArray>> auth = {
+            {"Authorization", "Bearer " + simulator.issuedToken().toUtf8()},
+            {"Content-Type", "application/json"}};
+        const auto command = [&] {
+            const Answer answer = fetch(network, heartbeat, "POST", "{}", auth);
+            return nlohmann::ordered_json::parse(answer.body.toStdString(), nullptr, false)["data"].value(
+                "ota_update", nlohmann::ordered_json());
+        };
+        const nlohmann::ordered_json sent = command();
+        QCOMPARE(sent.value("version_code", 0), 6);
+        QCOMPARE(sent.value("file_size_bytes", 0), 5000);
+        QCOMPARE(sent.value("sha256", std::string()).size(), size_t(64));
+        const Answer piece =
+            fetch(network, simulator.url(offer.downloadPath()), "GET", {}, {{"Range", "bytes=1000-1999"}});
+        QCOMPARE(piece.status, 206);
+        QCOMPARE(piece.body.size(), 1000);
+        // Progress does not end it; "failed" or "completed" of this operation does.
+        fetch(network, simulator.url(ManagementSimulator::kOtaProgressPath), "POST",
+              R"({"stage":"downloading","operation_id":1006})", auth);
+        QVERIFY(command().is_object());
+        fetch(network, simulator.url(ManagementSimulator::kOtaProgressPath), "POST",
+              R"({"stage":"completed","operation_id":1006})", auth);
+        QVERIFY(offer.isWithdrawn());
+        QVERIFY(command().is_null());
+    }
+
     void closedPortRefusesAndCannotBeTaken()
     {
         const ClosedPort closed;
@@ -269,6 +311,41 @@ private slots:
         QCOMPARE(simulator.connectionCount(), 1);
         simulator.clearRequests();
         QVERIFY(simulator.requests().isEmpty());
+    }
+
+    // A synchronised group for the benchmark and the player's tests: the configuration names the group
+    // and its reference, and the heartbeat and sync answers tell the server's time as they go out.
+    void servesASynchronisedGroupAndItsTime()
+    {
+        ManagementSimulator simulator;
+        QVERIFY(simulator.start());
+        simulator.setRequireToken(false);
+        simulator.setConfiguration({{"screen", {{"revision", 1}}}}, 1);
+        simulator.joinSyncGroup(1'718'000'000'000);
+        qint64 now = 1'718'000'123'456;
+        simulator.setServerClock([&now] { return now; });
+        QNetworkAccessManager network;
+        const Answer sync = fetch(network, simulator.url(ManagementSimulator::kSyncPath));
+        const ordered_json data = ordered_json::parse(sync.body.toStdString())["data"];
+        QCOMPARE(data["server_timestamp_ms"].get<qint64>(), now);
+        const ordered_json& group = data["configuration"]["sync_group"];
+        QVERIFY(group["is_synchronized"].get<bool>());
+        QCOMPARE(group["sync_reference_timestamp"].get<qint64>(), 1'718'000'000'000);
+        QCOMPARE(group["server_timestamp_ms"].get<qint64>(), now);
+
+        now += 5'000;
+        const Answer beat = fetch(network, simulator.url(ManagementSimulator::kHeartbeatPath), "POST", "{}",
+                                  {{QByteArray("Content-Type"), QByteArray("application/json")}});
+        QCOMPARE(ordered_json::parse(beat.body.toStdString())["data"]["server_timestamp_ms"].get<qint64>(),
+                 now);
+
+        // A screen outside any group hears no time.
+        ManagementSimulator plain;
+        QVERIFY(plain.start());
+        plain.setRequireToken(false);
+        const Answer plainBeat = fetch(network, plain.url(ManagementSimulator::kHeartbeatPath), "POST", "{}",
+                                       {{QByteArray("Content-Type"), QByteArray("application/json")}});
+        QVERIFY(!ordered_json::parse(plainBeat.body.toStdString())["data"].contains("server_timestamp_ms"));
     }
 
     // The answer times a benchmark reads: one report per answer that went out whole, with its status,

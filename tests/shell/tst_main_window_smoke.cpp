@@ -1,3 +1,4 @@
+#include "DeploymentSettings.h"
 #include "FakePlatform.h"
 #include "LogCapture.h"
 #include "TestProfile.h"
@@ -32,7 +33,7 @@ private slots:
 
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
         QVERIFY(window);
-        QCOMPARE(window->title(), QStringLiteral("Show Quvex"));
+        QCOMPARE(window->title(), DeploymentSettings::applicationTitle());
         QVERIFY(qobject_cast<SplashScreen*>(launcher.pages().currentPage()));
 
         platform.clock.advanceBy(3199);

@@ -31,6 +31,14 @@ namespace {
 constexpr int kClips = 160;
 constexpr int kKills = 50;
 constexpr qsizetype kClipBytes = 64 * 1024;
+// Every killed run finishes at most this many downloads: the kill comes no later than that (at random,
+// or at the n-th write). Counted in downloads, not in time, so that however fast or slow the machine,
+// the fifty kills leave clips over for the last run to download.
+constexpr int kMostDownloadsPerRun = 3;
+static_assert(kClips > kKills * kMostDownloadsPerRun);
+// How long one step of the player (starting, one download, reaching a kill point) may take before it
+// counts as stuck: a process on a busy machine, or under the sanitizers, is slow, not hung.
+constexpr int kStepPatienceMs = 90000;
 
 // A body that names its clip at every offset, so a cut or a mix-up shows.
 QByteArray clipBytes(int clip)
@@ -155,13 +163,14 @@ private slots:
         QMap<QString, int> outcomes;
         QStringList failures;
         int previousComplete = 0;
+        int leftForTheLastRun = 0;
         auto* random = QRandomGenerator::global();
 
         for (int kill = 0; kill <= kKills; ++kill) {
             const bool last = kill == kKills; // the run that is left to finish the playlist
             const bool atRandom = kill % 2 == 0;
             const QString point = exact.at((kill / 2) % exact.size());
-            const int occurrence = 1 + random->bounded(3);
+            const int occurrence = 1 + random->bounded(kMostDownloadsPerRun);
 
             QProcess player;
             QStringList lines;
@@ -170,10 +179,12 @@ private slots:
                     lines << QString::fromUtf8(player.readLine()).trimmed();
             });
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            // A sanitizer build checks that its runtime is loaded first; the preloaded library is not.
-            environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                               environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                   QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+            // A sanitizer build checks that its runtime is loaded first; the preloaded library is not. A
+            // process killed on purpose is not checked for leaks, nor needs its allocations' whole stacks.
+            environment.insert(
+                QStringLiteral("ASAN_OPTIONS"),
+                environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                    QStringLiteral(":verify_asan_link_order=0:detect_leaks=0:fast_unwind_on_malloc=1"));
             if (!last && !atRandom) {
                 environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELQUOR_KILL_AT_LIBRARY));
                 environment.insert(QStringLiteral("VELQUOR_KILL_AT"),
@@ -187,26 +198,37 @@ private slots:
 
             // The restart: the index loads.
             const auto logged = [&lines](const QString& text) { return !lines.filter(text).isEmpty(); };
-            QVERIFY2(QTest::qWaitFor([&] { return logged(QStringLiteral("Storage initialized at")); }, 20000),
+            const auto downloaded = [&lines] {
+                return static_cast<int>(lines.filter(QStringLiteral("Cached successfully")).size());
+            };
+            QVERIFY2(QTest::qWaitFor([&] { return logged(QStringLiteral("Storage initialized at")); },
+                                     kStepPatienceMs),
                      qPrintable(lines.join(u'\n')));
             if (logged(QStringLiteral("Error loading index")))
                 failures << QStringLiteral("kill %1: the index did not load at the restart").arg(kill);
 
             QString outcome;
             if (last) {
-                // Left alone, it finishes the playlist.
-                const bool done = QTest::qWaitFor([&] { return inspect().complete == kClips; }, 60000);
+                leftForTheLastRun = kClips - previousComplete;
+                // Left alone, it finishes the playlist: the files are looked at after each download, and
+                // only a download that does not come is a failure, however long the whole takes.
+                bool done = false;
+                for (int seen = 0;; seen = downloaded()) {
+                    done = inspect().complete == kClips;
+                    if (done || !QTest::qWaitFor([&] { return downloaded() > seen; }, kStepPatienceMs))
+                        break;
+                }
                 player.kill();
                 player.waitForFinished();
                 if (!done)
                     failures << QStringLiteral("the last run did not finish the playlist");
                 outcome = QStringLiteral("(last run, left to finish)");
             } else if (atRandom) {
-                // A random moment after this run's first finished download.
-                QVERIFY2(
-                    QTest::qWaitFor([&] { return logged(QStringLiteral("Cached successfully")); }, 20000),
-                    qPrintable(lines.join(u'\n')));
-                QTest::qWait(static_cast<int>(random->bounded(250)));
+                // A random moment after this run's first finished download, before its fourth.
+                QVERIFY2(QTest::qWaitFor([&] { return downloaded() > 0; }, kStepPatienceMs),
+                         qPrintable(lines.join(u'\n')));
+                (void)QTest::qWaitFor([&] { return downloaded() >= kMostDownloadsPerRun; },
+                                      static_cast<int>(random->bounded(250)));
                 const bool downloading =
                     !QDir(cacheFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty();
                 player.kill();
@@ -215,7 +237,7 @@ private slots:
                                       : QStringLiteral("random moment, between downloads");
             } else {
                 const bool died =
-                    QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 30000);
+                    QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, kStepPatienceMs);
                 if (!died) {
                     player.kill();
                     player.waitForFinished();
@@ -250,6 +272,7 @@ private slots:
                     kClips, static_cast<long long>(kClipBytes));
         for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
             std::printf("  %-58s %3d\n", qPrintable(it.key()), it.value());
+        std::printf("  %-58s %3d\n", "clips left for the last run", leftForTheLastRun);
         std::printf("  %-58s %3d\n", "restarts whose index did not load",
                     static_cast<int>(failures.filter(QStringLiteral("did not load")).size()));
         std::printf("  %-58s %3d\n", "partial files shown or in the index",

@@ -12,7 +12,8 @@ public:
         return facts;
     }
 
-    Facts facts{QStringLiteral("2.4.1"), QStringLiteral("57"), QStringLiteral("com.velquor.player")};
+    Facts facts{QStringLiteral("2.4.1"), QStringLiteral("57"), QStringLiteral("com.velquor.player"),
+                QStringLiteral("velquor")};
     bool fail = false;
     mutable int readCount = 0;
 };

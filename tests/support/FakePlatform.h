@@ -8,6 +8,7 @@
 #include "FakePackageInfo.h"
 #include "FakePreferenceStore.h"
 #include "FakeSecureStore.h"
+#include "FakeSystemTimeStatus.h"
 #include "FakeWakeLock.h"
 #include "FakeWebViewEngine.h"
 #include "FakeWindowControl.h"
@@ -36,6 +37,7 @@ public:
         s.diskSpace = &diskSpace;
         s.window = &window;
         s.clock = &clock;
+        s.timeStatus = &timeStatus;
         s.retrySpread = retrySpread;
         return s;
     }
@@ -54,4 +56,5 @@ public:
     FakeWebViewEngine webView;
     FakeDiskSpace diskSpace;
     FakeWindowControl window;
+    FakeSystemTimeStatus timeStatus;
 };

@@ -33,6 +33,11 @@ public:
         position = ms;
         seeks.append(ms);
     }
+    void setPlaybackRate(double value) override
+    {
+        rate = value;
+        rates.append(value);
+    }
     void play() override
     {
         playing = true;
@@ -78,6 +83,8 @@ public:
     bool looping = false;
     double currentVolume = -1;
     QList<qint64> seeks;
+    double rate = 1.0;
+    QList<double> rates;
     QVideoSink* output = nullptr;
 
 protected:

@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-
 #include <vector>
 
 // A clock that only moves when a test says so. advanceBy() fires every due timer in deadline order, at
@@ -19,6 +18,9 @@ public:
 
     // Moves time forward by `ms`, firing due timers; posted events are delivered after each firing.
     void advanceBy(qint64 ms);
+    // Sets the wall clock forward (or back, for a negative `ms`) without moving monotonic time or any
+    // timer, as setting a machine's clock does.
+    void setWallClockBy(qint64 ms) { m_start = m_start.addMSecs(ms); }
     [[nodiscard]] int activeTimerCount() const;
     // When the earliest active timer is due (on monotonicMs()); -1 when none is active. A time-out that
     // restarts shows here as a deadline that moved to now + its length.

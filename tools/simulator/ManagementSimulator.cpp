@@ -2,6 +2,7 @@
 
 #include "SimulatorConnection.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +119,20 @@ void ManagementSimulator::setConfiguration(const ordered_json& configuration, qi
 {
     m_configuration = configuration;
     m_revision = revision;
+}
+
+void ManagementSimulator::joinSyncGroup(qint64 referenceMs)
+{
+    if (!m_configuration)
+        return;
+    (*m_configuration)["sync_group"] = {{"id", 1},
+                                        {"name", "Simulated group"},
+                                        {"is_synchronized", true},
+                                        {"sync_mode", "timeline"},
+                                        {"sync_reference_timestamp", referenceMs},
+                                        {"server_timestamp_ms", 0},
+                                        {"screens_count", 2}};
+    m_tellsServerTime = true;
 }
 
 QString ManagementSimulator::routeKey(const QByteArray& method, const QString& path)
@@ -261,6 +276,13 @@ std::optional<SimulatedResponse> ManagementSimulator::protocolAnswer(const Recor
         ordered_json data = {{"revision", m_revision}};
         if (m_configuration)
             data["configuration"] = *m_configuration;
+        if (m_tellsServerTime) {
+            const qint64 now = m_serverClock ? m_serverClock() : QDateTime::currentMSecsSinceEpoch();
+            data["server_timestamp_ms"] = now;
+            if (m_configuration && data["configuration"].contains("sync_group") &&
+                data["configuration"]["sync_group"].is_object())
+                data["configuration"]["sync_group"]["server_timestamp_ms"] = now;
+        }
         return jsonAnswer(200, {{"success", true}, {"data", data}});
     }
     if (!post)
@@ -269,6 +291,9 @@ std::optional<SimulatedResponse> ManagementSimulator::protocolAnswer(const Recor
         ordered_json data = {{"server_revision", m_revision}, {"needs_sync", m_needsSync}};
         if (m_otaUpdate)
             data["ota_update"] = *m_otaUpdate;
+        if (m_tellsServerTime)
+            data["server_timestamp_ms"] =
+                m_serverClock ? m_serverClock() : QDateTime::currentMSecsSinceEpoch();
         return jsonAnswer(200, {{"success", true}, {"data", data}});
     }
     if (path == kUnpairPath)

@@ -70,6 +70,19 @@ public:
     // --- Sync and updates
     void setConfiguration(const nlohmann::ordered_json& configuration, qint64 revision);
     void clearConfiguration() { m_configuration.reset(); }
+    [[nodiscard]] const std::optional<nlohmann::ordered_json>& configuration() const
+    {
+        return m_configuration;
+    }
+    // Makes the configuration's screen one of a synchronised group whose timeline starts at
+    // `referenceMs` (milliseconds since the epoch), and has the answers tell the server's time
+    // (setTellsServerTime). Needs a configuration.
+    void joinSyncGroup(qint64 referenceMs);
+    // When set, heartbeat and sync answers carry "server_timestamp_ms" in "data", and a configuration
+    // that has a "sync_group" gets it there too, written as the answer is made.
+    void setTellsServerTime(bool tells) { m_tellsServerTime = tells; }
+    // What the server's clock reads, in milliseconds since the epoch; the system's by default.
+    void setServerClock(std::function<qint64()> nowMs) { m_serverClock = std::move(nowMs); }
     void setRevision(qint64 revision) { m_revision = revision; }
     [[nodiscard]] qint64 revision() const { return m_revision; }
     void setNeedsSync(bool needsSync) { m_needsSync = needsSync; }
@@ -116,6 +129,10 @@ public:
 
     // Content type by file name.
     [[nodiscard]] static QByteArray contentTypeFor(const QString& path);
+    // The file answer for a request: whole, or the range it asks for (206), or 416 past the end; always
+    // whole when range requests are off.
+    [[nodiscard]] SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
+                                               const QByteArray& contentType) const;
 
 signals:
     void requestReceived(const RecordedRequest& request);
@@ -134,8 +151,6 @@ private:
     [[nodiscard]] std::optional<SimulatedResponse> fileAnswer(const RecordedRequest& request) const;
     [[nodiscard]] SimulatedResponse pair(const RecordedRequest& request) const;
     [[nodiscard]] bool authorised(const RecordedRequest& request) const;
-    [[nodiscard]] SimulatedResponse serveBytes(const RecordedRequest& request, const QByteArray& bytes,
-                                               const QByteArray& contentType) const;
     [[nodiscard]] static QString routeKey(const QByteArray& method, const QString& path);
 
     QTcpServer* m_server;
@@ -152,6 +167,8 @@ private:
     std::optional<nlohmann::ordered_json> m_configuration;
     qint64 m_revision = 1;
     bool m_needsSync = false;
+    bool m_tellsServerTime = false;
+    std::function<qint64()> m_serverClock;
     std::optional<nlohmann::ordered_json> m_otaUpdate;
     nlohmann::ordered_json m_checkUpdate;
 

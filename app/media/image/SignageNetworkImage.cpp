@@ -18,6 +18,7 @@
 #include <QSGImageNode>
 #include <QSGOpacityNode>
 #include <QSGRectangleNode>
+#include <QSGTransformNode>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -29,8 +30,11 @@ const QUrl kDefaultErrorView = moduleUrl(QStringLiteral("media/image/ImageErrorV
 constexpr CubicBezier kPlaceholderFade = CubicBezier::easeOut();
 constexpr CubicBezier kPictureFade(0.42, 0.0, 1.0, 1.0);
 
-// The black box behind a picture that is still loading, and the picture over it.
-class PictureNode : public QSGNode {
+// The black box behind a picture that is still loading, and the picture over it. A transform node (that
+// never moves) rather than a plain one: when an opacity below it changes, Qt's software renderer redoes
+// that subtree from the state it keeps for the opacity's parent, and it keeps none for plain nodes: the
+// box and the picture would lose the item's position, clip and opacity and stay at the window's corner.
+class PictureNode : public QSGTransformNode {
 public:
     QSGOpacityNode* placeholderOpacity = nullptr;
     QSGRectangleNode* placeholder = nullptr;
@@ -316,8 +320,8 @@ void SignageNetworkImage::startRecovery(const QString& error)
     if (m_recovering || m_resolvedUrl.isEmpty() || !services)
         return;
     m_recovering = true;
-    Log::write(u"SignageNetworkImage",
-               QStringLiteral("Error loading image (") + m_resolvedUrl + QStringLiteral("): ") + error);
+    Log::warning(u"SignageNetworkImage",
+                 QStringLiteral("Error loading image (") + m_resolvedUrl + QStringLiteral("): ") + error);
     services->loader().evict(m_resolvedUrl);
 
     const quint64 generation = m_generation;

@@ -124,6 +124,12 @@ void MediaVideoPlayer::seekTo(qint64 positionMs)
         m_player->setPosition(positionMs);
 }
 
+void MediaVideoPlayer::setPlaybackRate(double rate)
+{
+    if (!isReleased() && rate > 0 && m_player->playbackRate() != rate)
+        m_player->setPlaybackRate(rate);
+}
+
 void MediaVideoPlayer::play()
 {
     if (!isReleased())

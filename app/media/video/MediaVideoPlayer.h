@@ -38,6 +38,7 @@ public:
     void setLooping(bool looping) override;
     void setVolume(double volume) override;
     void seekTo(qint64 positionMs) override;
+    void setPlaybackRate(double rate) override;
     void play() override;
     void pause() override;
     void setOutput(QVideoSink* sink) override;

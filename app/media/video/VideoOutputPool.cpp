@@ -72,7 +72,7 @@ QQuickItem* VideoOutputPool::create(QQmlEngine& engine)
     auto* output = qobject_cast<QQuickItem*>(object);
     if (!output) {
         delete object;
-        Log::write(u"SingleMedia",
+        Log::error(u"SingleMedia",
                    QStringLiteral("Could not make a video output: ") + m_component->errorString());
         return nullptr;
     }

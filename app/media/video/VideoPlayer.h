@@ -34,6 +34,9 @@ public:
     // Clamped to 0.0 .. 1.0.
     virtual void setVolume(double volume) = 0;
     virtual void seekTo(qint64 positionMs) = 0;
+    // 1.0 is normal speed; a synchronised group's video is nudged a few percent either way to stay in
+    // step with the other screens.
+    virtual void setPlaybackRate(double rate) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
 

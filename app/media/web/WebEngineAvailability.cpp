@@ -19,14 +19,14 @@ bool WebEngineAvailability::ensureAvailable()
     if (!m_engine.isRegistered()) {
         QString error;
         if (!m_engine.registerSystemWebView(&error)) {
-            Log::write(kTag, QStringLiteral("WebKit platform register note: ") + error);
+            Log::warning(kTag, QStringLiteral("WebKit platform register note: ") + error);
             // One more try; its error says nothing new.
             (void)m_engine.registerSystemWebView(nullptr);
         }
     }
     m_available = m_engine.isRegistered();
     if (!*m_available)
-        Log::write(kTag, QStringLiteral("No web view engine is available after registration"));
+        Log::error(kTag, QStringLiteral("No web view engine is available after registration"));
     return *m_available;
 }
 

@@ -85,7 +85,7 @@ void WebViewSignage::attachPage(std::unique_ptr<WebPage> page)
 
 void WebViewSignage::pageCreationFailed(const QString& error)
 {
-    Log::write(kTag, QStringLiteral("Exception during controller init: ") + error + QLatin1Char('\n') +
+    Log::error(kTag, QStringLiteral("Exception during controller init: ") + error + QLatin1Char('\n') +
                          QStringLiteral("(no stack trace: the web view is made by the QML engine)"));
     dropPage();
     showError(QStringLiteral("تعذر تهيئة محرك المتصفح على هذا الجهاز: ") + error);
@@ -217,7 +217,7 @@ void WebViewSignage::loadProgressed(int percent)
 
 void WebViewSignage::pageStarted(const QUrl& url)
 {
-    Log::write(kTag, QStringLiteral("Page started: ") + addressForLog(url));
+    Log::debug(kTag, QStringLiteral("Page started: ") + addressForLog(url));
     // Inline HTML and blank pages need no server.
     if (!m_released && (url.scheme() == u"http" || url.scheme() == u"https"))
         m_answerTimer->start();
@@ -227,16 +227,16 @@ void WebViewSignage::onNoAnswer()
 {
     if (m_released || !m_page)
         return;
-    Log::write(kTag, QStringLiteral("No answer from %1 within %2 s; loading it again")
-                         .arg(m_lastPlan.address)
-                         .arg(kAnswerTimeoutSeconds));
+    Log::warning(kTag, QStringLiteral("No answer from %1 within %2 s; loading it again")
+                           .arg(m_lastPlan.address)
+                           .arg(kAnswerTimeoutSeconds));
     m_page->stop();
     loadContent();
 }
 
 void WebViewSignage::pageFinished(const QUrl& url)
 {
-    Log::write(kTag, QStringLiteral("Page finished: ") + addressForLog(url));
+    Log::debug(kTag, QStringLiteral("Page finished: ") + addressForLog(url));
     m_answerTimer->stop();
     if (m_released)
         return;
@@ -250,14 +250,14 @@ void WebViewSignage::pageFinished(const QUrl& url)
 void WebViewSignage::resourceError(int code, const QString& description, int mainFrame)
 {
     if (mainFrame != 1) {
-        Log::write(kTag, QStringLiteral("Ignored sub-resource error: %1 - %2").arg(code).arg(description));
+        Log::debug(kTag, QStringLiteral("Ignored sub-resource error: %1 - %2").arg(code).arg(description));
         return;
     }
     if (code == -1 || description.contains(QStringLiteral("ERR_ABORTED"))) {
-        Log::write(kTag, QStringLiteral("Navigation redirect / aborted ignored: ") + description);
+        Log::debug(kTag, QStringLiteral("Navigation redirect / aborted ignored: ") + description);
         return;
     }
-    Log::write(kTag, QStringLiteral("Main frame error: %1 - %2").arg(code).arg(description));
+    Log::warning(kTag, QStringLiteral("Main frame error: %1 - %2").arg(code).arg(description));
     // The load has its answer. (A stopped one may be followed by nothing, and then still needs its wait.)
     m_answerTimer->stop();
     if (!m_released)
@@ -266,9 +266,9 @@ void WebViewSignage::resourceError(int code, const QString& description, int mai
 
 void WebViewSignage::renderProcessEnded(const QString& status, int exitCode)
 {
-    Log::write(kTag, QStringLiteral("Web render process ended (%1, exit code %2); making the page again")
-                         .arg(status)
-                         .arg(exitCode));
+    Log::warning(kTag, QStringLiteral("Web render process ended (%1, exit code %2); making the page again")
+                           .arg(status)
+                           .arg(exitCode));
     dropPage();
     ++m_pageGeneration;
     emit pageGenerationChanged();
@@ -375,7 +375,7 @@ QString WebViewSignage::pageScript()
     static const QString script = [] {
         QFile file(QStringLiteral(":/qt/qml/Velquor/media/web/signage-page.js"));
         if (!file.open(QIODevice::ReadOnly)) {
-            Log::write(kTag, QStringLiteral("The page script is missing from the resources"));
+            Log::error(kTag, QStringLiteral("The page script is missing from the resources"));
             return QString();
         }
         return QString::fromUtf8(file.readAll());

@@ -50,6 +50,48 @@ bool sameColour(QRgb a, QRgb b)
            std::abs(qBlue(a) - qBlue(b)) < 40;
 }
 
+// Where a shot differs from what it should show, as "(x, y) is #rrggbb, not #rrggbb"; empty when it
+// shows all of it.
+QString wrongPixels(const QImage& shot, const QList<QPair<QPoint, QRgb>>& expected)
+{
+    QStringList wrong;
+    for (const auto& [point, colour] : expected) {
+        if (!sameColour(shot.pixel(point), colour))
+            wrong << QStringLiteral("(%1, %2) is %3, not %4")
+                         .arg(point.x())
+                         .arg(point.y())
+                         .arg(QColor(shot.pixel(point)).name(), QColor(colour).name());
+    }
+    return wrong.join(QStringLiteral("; "));
+}
+
+// Nothing drawn around the view's box at (50, 50), 100 x 100, nor at the window's corner, where a
+// picture drawn without its item's position would land.
+const QList<QPoint> kOutsideTheBox = {QPoint(45, 100),  QPoint(155, 100), QPoint(100, 45),
+                                      QPoint(100, 155), QPoint(25, 50),   QPoint(75, 25)};
+
+// What differs from the stripes with contain in the view's box (a band from y 75 to 125).
+QString stripesMisdrawn(const QImage& shot)
+{
+    QList<QPair<QPoint, QRgb>> expected = {{QPoint(55, 100), kStripes[0]},
+                                           {QPoint(80, 100), kStripes[1]},
+                                           {QPoint(120, 100), kStripes[2]},
+                                           {QPoint(145, 100), kStripes[3]}};
+    for (const QPoint& outside : kOutsideTheBox)
+        expected.append({outside, kBackground});
+    return wrongPixels(shot, expected);
+}
+
+// What differs from the black box of a picture still loading, over the view's box only.
+QString blackBoxMisdrawn(const QImage& shot)
+{
+    QList<QPair<QPoint, QRgb>> expected = {
+        {QPoint(55, 55), 0xff000000}, {QPoint(100, 100), 0xff000000}, {QPoint(145, 145), 0xff000000}};
+    for (const QPoint& outside : kOutsideTheBox)
+        expected.append({outside, kBackground});
+    return wrongPixels(shot, expected);
+}
+
 } // namespace
 
 // A window with one picture view at (50, 50), 100 x 100, over a magenta background.
@@ -178,6 +220,10 @@ private slots:
         QTRY_COMPARE(image->pictureSource(), SignageNetworkImage::PictureSource::Network);
         QCOMPARE(image->status(), SignageNetworkImage::Status::Ready);
         QVERIFY(!rig.f.cache->isCached(image->resolvedUrl(), true));
+        // Faded in where the view is (the file's download waits for the clock meanwhile).
+        QTRY_VERIFY(!image->isFading());
+        QCOMPARE(image->pictureSource(), SignageNetworkImage::PictureSource::Network);
+        QCOMPARE(stripesMisdrawn(rig.grab()), QString());
         // The network picture asks with the media headers, the token included.
         const RecordedRequest request = rig.f.simulator.requestsTo(QStringLiteral("/media/pic.png")).value(0);
         QCOMPARE(request.header("authorization"), QByteArray("Bearer tok-image-view"));
@@ -186,6 +232,7 @@ private slots:
         QVERIFY(rig.waitFor(
             [&] { return image->pictureSource() == SignageNetworkImage::PictureSource::LocalFile; }));
         QCOMPARE(image->localFile(), rig.f.cache->findCachedFile(image->resolvedUrl(), true));
+        QCOMPARE(stripesMisdrawn(rig.grab()), QString());
         // One Ready, never back to the black box in between.
         QCOMPARE(statuses, QList<SignageNetworkImage::Status>{SignageNetworkImage::Status::Ready});
         QCOMPARE(sources,
@@ -275,13 +322,39 @@ private slots:
 
         rig.f.simulator.clearRoutes();
         rig.f.simulator.addFile(path, stripesPng(), "image/png");
-        if (byItsTurn)
+        if (byItsTurn) {
+            // The order that draws the most: the black box, the network picture fading in, then the file.
+            // The cache's own download of the picture waits behind a held one, and the view's request is
+            // held until the box has been seen.
+            const QString other = QStringLiteral("/media/held.mp4");
+            SimulatedResponse heldVideo = SimulatedResponse::raw(200, "video/mp4", QByteArray(1000, 'v'));
+            heldVideo.held = true;
+            rig.f.simulator.setRoute("GET", other, heldVideo);
+            (void)rig.f.cache->fetchMedia(rig.f.url(other));
+            QTRY_COMPARE(rig.requestsTo(other), 1);
+            SimulatedResponse heldPicture = SimulatedResponse::raw(200, "image/png", stripesPng());
+            heldPicture.held = true;
+            heldPicture.repeat = 1;
+            rig.f.simulator.setRoute("GET", path, heldPicture);
+            const int asked = rig.requestsTo(path);
             image->setProperty("turn", 1);
-        else
+            QTRY_COMPARE(rig.requestsTo(path), asked + 1);
+            QCOMPARE(image->status(), SignageNetworkImage::Status::Loading);
+            QCOMPARE(blackBoxMisdrawn(rig.grab()), QString());
+
+            QCOMPARE(rig.f.simulator.releasePiece(), 2);
+            QTRY_COMPARE(image->pictureSource(), SignageNetworkImage::PictureSource::Network);
+            QTRY_VERIFY(!image->isFading());
+            QCOMPARE(image->pictureSource(), SignageNetworkImage::PictureSource::Network);
+            QCOMPARE(stripesMisdrawn(rig.grab()), QString());
+        } else {
             (void)rig.f.cache->fetchMedia(rig.f.url(path), false, true);
-        QVERIFY(rig.waitFor([&] { return image->status() == SignageNetworkImage::Status::Ready; }));
+        }
+        QVERIFY(rig.waitFor(
+            [&] { return image->pictureSource() == SignageNetworkImage::PictureSource::LocalFile; }));
+        QCOMPARE(image->status(), SignageNetworkImage::Status::Ready);
         QVERIFY(!image->errorItem() || !image->errorItem()->isVisible());
-        QVERIFY(sameColour(rig.grab().pixel(62, 100), kStripes[0]));
+        QCOMPARE(stripesMisdrawn(rig.grab()), QString());
 
         // A picture that shows is left as it is by the next turn.
         QVERIFY(rig.waitFor([&] { return !rig.f.cache->isWorkerRunning(); }));

@@ -4,6 +4,7 @@
 // turned, painted through the painter; that only what can be seen is made; that a paused frame follows
 // a new size; that the last of frames handed in quickly is shown; and that an empty frame empties it.
 #include "TestVideoFrames.h"
+#include "media/video/VideoFrameImage.h"
 #include "media/video/VideoImageOutput.h"
 
 #include <QQuickItem>
@@ -192,6 +193,32 @@ private slots:
         QVERIFY(near(shot.pixel(300, 50), qRgb(0, 0, 0)));
     }
 
+    // Streams that do not name their colours: up to 719 lines they are taken as standard definition,
+    // from 720 lines on as high definition, each red as that standard writes it.
+    void untaggedColoursFollowThePictureHeight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("cb");
+        QTest::addColumn<int>("cr");
+        QTest::newRow("64x32: standard definition") << QSize(64, 32) << 81 << 90 << 240;
+        QTest::newRow("1280x718: standard definition") << QSize(1280, 718) << 81 << 90 << 240;
+        QTest::newRow("1280x720: high definition") << QSize(1280, 720) << 63 << 102 << 240;
+        QTest::newRow("1920x1080: high definition") << QSize(1920, 1080) << 63 << 102 << 240;
+    }
+    void untaggedColoursFollowThePictureHeight()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, y);
+        QFETCH(int, cb);
+        QFETCH(int, cr);
+        const QImage image =
+            VideoFrameImage::convert(solidFrame(QVideoFrameFormat::Format_YUV420P, size, y, cb, cr, 0));
+        QCOMPARE(image.size(), size);
+        const QRgb middle = image.pixel(size.width() / 2, size.height() / 2);
+        QVERIFY2(near(middle, qRgb(255, 0, 0)), qPrintable(rgbText(middle)));
+    }
+
     void containLeavesBarsAndCoverFills()
     {
         // A 2:1 picture in the square item: contain leaves a quarter above and below, cover none.
@@ -218,6 +245,25 @@ private slots:
         const QList<QPoint> centres = quarterCentres(QRectF(0, 0, 320, 180));
         for (int i = 0; i < 4; ++i)
             QVERIFY(near(shot.pixel(centres.at(i)), kQuarters[i].rgb));
+    }
+
+    // A stream whose picture changes shape (adaptive streaming switches renditions) is placed anew.
+    void pictureOfANewShapeIsPlacedAgain()
+    {
+        m_output->setFit(VideoFitMode::Contain);
+        m_output->videoSink()->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P, {64, 32}));
+        QTRY_VERIFY(m_output->convertedCount() == 1);
+        QImage shot = m_window->grabWindow();
+        QVERIFY(near(shot.pixel(100, 20), qRgb(0, 0, 0)));
+        QVERIFY(near(shot.pixel(20, 100), qRgb(255, 0, 0)));
+
+        // Now tall: bars at the sides instead of above and below.
+        m_output->videoSink()->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P, {32, 64}));
+        QTRY_VERIFY(m_output->convertedCount() == 2);
+        shot = m_window->grabWindow();
+        QVERIFY2(near(shot.pixel(20, 100), qRgb(0, 0, 0)), qPrintable(rgbText(shot.pixel(20, 100))));
+        QVERIFY2(near(shot.pixel(100, 20), qRgb(255, 0, 0)), qPrintable(rgbText(shot.pixel(100, 20))));
+        QVERIFY(near(shot.pixel(100, 100), qRgb(255, 0, 0)));
     }
 
     void theLastOfQuickFramesIsShown()

@@ -161,6 +161,9 @@ private:
         auto* surface = qobject_cast<VideoSurface*>(component.beginCreate(m_window->engine()->rootContext()));
         if (!surface)
             qFatal("%s", qPrintable(component.errorString()));
+        // Owned by the window's content, as a declared item is, so it goes with the window at the end
+        // of the test whatever item it is shown in.
+        surface->setParent(m_window->rootObject());
         surface->setParentItem(parent ? parent : m_window->rootObject());
         component.completeCreate();
         return surface;

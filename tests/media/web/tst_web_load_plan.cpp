@@ -38,6 +38,8 @@ private slots:
             << QStringLiteral("  HTTPS://WWW.YOUTUBE.COM/watch?v=dQw4w9WgXcQ  ") << id;
         QTest::newRow("mobile host") << QStringLiteral("https://m.youtube.com/watch?v=dQw4w9WgXcQ") << id;
         QTest::newRow("id too short") << QStringLiteral("https://youtu.be/short") << QString();
+        QTest::newRow("id of 10 characters, one short")
+            << QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXc") << QString();
         QTest::newRow("channel page without id")
             << QStringLiteral("https://www.youtube.com/@channel") << QString();
         QTest::newRow("other host") << QStringLiteral("https://vimeo.com/watch?v=dQw4w9WgXcQ") << QString();

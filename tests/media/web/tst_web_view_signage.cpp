@@ -5,6 +5,8 @@
 #include "media/web/WebPage.h"
 #include "media/web/WebViewSignage.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +117,9 @@ private slots:
         QFETCH(int, mainFrame);
         QFETCH(bool, showsError);
         QFETCH(QString, logLine);
+        // The ignored ones are detail, written at debug level.
+        QLoggingCategory::setFilterRules(QStringLiteral("velquor.WebViewSignage.debug=true"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
         LogCapture log;
         Rig rig(QStringLiteral("http://127.0.0.1:9/a"));
         rig.signage.resourceError(code, description, mainFrame);
