@@ -5,6 +5,7 @@
 #include "adapters/BuildPackageInfo.h"
 #include "adapters/DecoderThreadLimit.h"
 #include "adapters/DpkgPackageTool.h"
+#include "adapters/GstVideoDecoderRegistry.h"
 #include "adapters/JsonFilePreferenceStore.h"
 #include "adapters/KernelTimeStatus.h"
 #include "adapters/LinuxConnectivityMonitor.h"
@@ -19,6 +20,7 @@
 #include "adapters/StorageDiskSpace.h"
 #include "adapters/SystemClock.h"
 #include "adapters/UpdaterClient.h"
+#include "adapters/VideoDecoderChoice.h"
 #include "adapters/WebEngineViewEngine.h"
 #include "command/CommandLine.h"
 #include "command/NoDisplayGuard.h"
@@ -106,8 +108,12 @@ int main(int argc, char* argv[])
     SceneGraphChoice::apply();
     // Before GStreamer is set up (the decoder limit does it): a machine without sound plays silent.
     SoundOutputCheck::apply();
-    // Before the first video: each decoder's threads hold pictures of their own.
+    // Before the first video: each decoder's threads hold pictures of their own, and a hardware decoder
+    // where there is one leaves the processor the rest.
     DecoderThreadLimit::apply();
+    GstVideoDecoderRegistry decoderRegistry;
+    VideoDecoderChoice::apply(decoderRegistry);
+    VideoDecoderChoice::logDecodersInUse();
 
     // The platform services, in the order the application expects them registered.
     SystemClock clock;

@@ -1,5 +1,6 @@
 // What converting one decoded video picture costs on the CPU: our planar conversion against Qt's
-// QVideoFrame::toImage (which in 6.4 goes through a graphics context of its own), per format and size.
+// QVideoFrame::toImage (which in 6.4 goes through a graphics context of its own), per format and size,
+// and our conversion to the size a picture is drawn at (a zone, a smaller clip on a larger screen).
 // Prints milliseconds per picture (median of the runs).
 #include "foundation/ProcessAllocator.h"
 #include "media/video/VideoFrameImage.h"
@@ -66,6 +67,22 @@ int main(int argc, char* argv[])
             std::printf("%s %dx%d: VideoFrameImage %.2f ms into a new picture, %.2f ms reusing its own, "
                         "QVideoFrame::toImage %.2f ms\n",
                         name, size.width(), size.height(), ours, reusing, qt);
+        }
+    }
+    const std::vector<std::pair<QSize, QSize>> scalings = {{QSize(1280, 720), QSize(960, 540)},
+                                                           {QSize(1920, 1080), QSize(960, 540)},
+                                                           {QSize(1280, 720), QSize(1920, 1080)},
+                                                           {QSize(1920, 1080), QSize(768, 432)}};
+    for (const auto& [from, to] : scalings) {
+        for (const auto& [name, format] : formats) {
+            VideoFrameImage pictures;
+            QImage shown;
+            const double scaled = medianMs(30, format, from, [&, to = to](const QVideoFrame& frame) {
+                QImage next = pictures.convertReusing(frame, {}, to);
+                shown = std::move(next);
+            });
+            std::printf("%s %dx%d drawn at %dx%d: VideoFrameImage %.2f ms reusing its own\n", name,
+                        from.width(), from.height(), to.width(), to.height(), scaled);
         }
     }
     return 0;

@@ -5,8 +5,10 @@
 
 Until END (wall clock), every 5 s from T0: PSS of each process tree (summed smaps_rollup, as smem does)
 and the CPU ticks of every process seen in it, so a process that ends during the run still counts.
-Then reads WORK/samples-NAME.json (written by sampler.py) for the first paint and the centre of the
-screen, and prints the tables.
+XVFB_PID 0: the tree has no X server. Then reads WORK/samples-NAME.json (written by sampler.py), where
+there is one, for the first paint and the centre of the screen, and prints the tables. The trees named
+player, chromium, video (the player showing the clip alone), gst-decode and gst-show (GStreamer's own
+pipelines on the clip) are compared with each other at the end.
 """
 import json
 import os
@@ -45,7 +47,7 @@ def is_video(c):
 
 class Tree:
     def __init__(self, name, pid, xvfb):
-        self.name, self.pid, self.xvfb = name, pid, xvfb
+        self.name, self.pid, self.xvfb = name, pid, xvfb or None
         self.ticks = {}  # pid -> latest ticks seen, for the process tree
         self.x_ticks = 0
         self.ticks_at_steady = None
@@ -150,7 +152,7 @@ def main():
     samples = {}
     for t in trees:
         path = os.path.join(work, f"samples-{t.name}.json")
-        for _ in range(200):
+        for _ in range(200 if t.xvfb else 0):
             if os.path.exists(path):
                 break
             time.sleep(0.1)
@@ -158,7 +160,7 @@ def main():
             with open(path) as f:
                 samples[t.name] = json.load(f)
         except (OSError, ValueError):
-            samples[t.name] = {"first_paint": None, "samples": []}
+            samples[t.name] = None
 
     names = [t.name for t in trees]
     width = max(12, max(len(n) for n in names) + 2)
@@ -168,21 +170,26 @@ def main():
     for row in range(len(trees[0].pss)):
         print(f"| {trees[0].pss[row][0]:.0f} | " + " | ".join(f"{t.pss[row][1]:.0f}" for t in trees) + " |")
 
-    rates = ", ".join(f"{t.name} {len(samples[t.name]['samples']) / max(elapsed, 1):.0f}" for t in trees)
+    rates = ", ".join(f"{t.name} {len(samples[t.name]['samples']) / max(elapsed, 1):.0f}" for t in trees
+                      if samples[t.name])
     print(f"\nSummary over {elapsed:.0f} s ({os.cpu_count()} cores; centre samples per second: {rates})")
     rows = {n: {} for n in names}
+    steady = {}
     for t in trees:
         s = samples[t.name]
         r = rows[t.name]
-        r["first paint"] = f"{s['first_paint']:.2f} s" if s["first_paint"] is not None else "never"
         values = [mb for _, mb in t.pss]
+        r["first paint"] = "-" if not s else f"{s['first_paint']:.2f} s" if s["first_paint"] is not None else "never"
         r["PSS median"] = f"{statistics.median(values):.0f} MB" if values else "-"
         r["PSS max"] = f"{max(values):.0f} MB" if values else "-"
         total = sum(t.ticks.values())
         r["CPU over the run"] = f"{total / TICKS / elapsed:.2f} cores"
         steady_ticks = total - (t.ticks_at_steady or 0)
-        r[f"CPU from {STEADY_FROM:.0f} s"] = f"{steady_ticks / TICKS / max(elapsed - STEADY_FROM, 1):.2f} cores"
-        r["its Xvfb's CPU"] = f"{(t.x_ticks - x_start[t.name]) / TICKS / elapsed:.2f} cores"
+        steady[t.name] = steady_ticks / TICKS / max(elapsed - STEADY_FROM, 1)
+        r[f"CPU from {STEADY_FROM:.0f} s"] = f"{steady[t.name]:.3f} cores"
+        r["its Xvfb's CPU"] = f"{(t.x_ticks - x_start[t.name]) / TICKS / elapsed:.2f} cores" if t.xvfb else "-"
+        if not s:
+            continue
         found = switches([(ts, rgb(c)) for ts, c in s["samples"]])
         for direction in ("into the clip", "out of the clip"):
             of = [f for f in found if f[0] == direction]
@@ -197,12 +204,31 @@ def main():
         r["black centre samples after first paint"] = (
             f"{sum(is_black(c) for _, c in after_paint)} of {len(after_paint)}"
             + "".join(f", {a:.1f}-{b:.1f} s" for a, b in stretches[:3]) + (", ..." if len(stretches) > 3 else ""))
+        # Once the clip shows, a clip playing alone must go on showing it, its loop seam included.
+        shown = next((i for i, (_, c) in enumerate(after_paint) if is_video(c)), None)
+        if t.name == "video" and shown is not None:
+            rest = after_paint[shown:]
+            r["samples not the clip once it showed"] = f"{sum(not is_video(c) for _, c in rest)} of {len(rest)}"
     keys = list(dict.fromkeys(k for n in names for k in rows[n]))
     label = max(len(k) for k in keys)
     print("| " + " " * label + " | " + " | ".join(f"{n:>{width}}" for n in names) + " |")
     print("|" + "-" * (label + 2) + "|" + "|".join("-" * (width + 1) + ":" for _ in names) + "|")
     for k in keys:
         print(f"| {k:{label}} | " + " | ".join(f"{rows[n].get(k, '-'):>{width}}" for n in names) + " |")
+
+
+    pss = {t.name: statistics.median([mb for _, mb in t.pss]) for t in trees if t.pss}
+    if "player" in steady and "chromium" in steady and steady["chromium"] > 0:
+        print(f"\nThe player against Chromium, same playlist, from {STEADY_FROM:.0f} s: CPU "
+              f"{steady['player'] / steady['chromium']:.2f} x Chromium's, PSS (median) "
+              f"{pss['player'] / pss['chromium']:.2f} x Chromium's")
+    if "video" in steady:
+        line = f"The clip alone, from {STEADY_FROM:.0f} s: the player {steady['video']:.3f} cores"
+        for name, what in (("gst-show", "GStreamer decoding, converting and showing it"),
+                           ("gst-decode", "GStreamer decoding it only")):
+            if steady.get(name):
+                line += f"; {steady['video'] / steady[name]:.2f} x {what} ({steady[name]:.3f})"
+        print(line)
 
 
 if __name__ == "__main__":

@@ -4,21 +4,28 @@
 //     UI thread was held (gap between ticks of a 5 ms timer) and the longest gap between two frames on
 //     screen, for a cold window (video outputs made) and warm ones (outputs taken from the pool), with
 //     the zones' opening spread out as the player does and, for comparison, all at once;
-//   - then, with the four zones playing for --seconds: the CPU share (of one core), the proportional set
-//     size (PSS) of the process, the frames each zone receives per second and the frames the window
-//     puts on screen per second, and how late the UI thread's timer ticks come.
+//   - then, with the four zones playing for --seconds from 10 s after they opened: the CPU share (of one
+//     core), the proportional set size (PSS) of the process, the frames each zone receives per second
+//     and the size of the pictures its output makes, the frames the window puts on screen per second,
+//     and how late the UI thread's timer ticks come;
+//   - with --floor, beside it in the same seconds: GStreamer's own four pipelines doing the same (decode,
+//     convert, scale to the size each zone draws, show with ximagesink on --floor-display), started as
+//     the zones open, and the zones' CPU as a multiple of theirs.
 //
 // Run it through bench/zones/run.sh, which makes the clips and gives it a display and a sound sink.
 #include "FakePreferenceStore.h"
 #include "adapters/DecoderThreadLimit.h"
+#include "adapters/GstVideoDecoderRegistry.h"
 #include "adapters/SceneGraphChoice.h"
 #include "adapters/SystemClock.h"
+#include "adapters/VideoDecoderChoice.h"
 #include "cache/CacheFileName.h"
 #include "cache/MediaCache.h"
 #include "foundation/ProcessAllocator.h"
 #include "items/zones/MultiZoneLayout.h"
 #include "media/image/ImageServices.h"
 #include "media/video/MediaVideoPlayerFactory.h"
+#include "media/video/VideoImageOutput.h"
 #include "media/video/VideoOutputPool.h"
 #include "media/video/VideoPlayer.h"
 #include "model/ZoneSet.h"
@@ -32,6 +39,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -48,6 +56,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,6 +93,19 @@ double rollupMiB(const char* field)
                    1024.0;
     }
     return 0;
+}
+
+// CPU seconds of another process so far (user and system), 0 when it is gone.
+double cpuSecondsOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double percentile(std::vector<double> values, double q)
@@ -283,6 +305,35 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // GStreamer's own pipelines on the same clips, each scaled to the size its zone draws, shown on
+    // `display`: started now, measured with the zones.
+    void startFloor(const QString& program, const QString& display, const QStringList& clips, int seconds)
+    {
+        QStringList arguments{QString::number(seconds)};
+        const QList<ZoneMediaSlot*> zones = videoZones();
+        for (qsizetype i = 0; i < zones.size() && i < clips.size(); ++i) {
+            const QSize size = pictureSizeOf(zones.at(i)).isEmpty() ? zones.at(i)->videoRect().size().toSize()
+                                                                    : pictureSizeOf(zones.at(i));
+            arguments << QStringLiteral(
+                             "filesrc location=%1 ! qtdemux ! h264parse ! avdec_h264 max-threads=%2 ! "
+                             "videoconvert ! videoscale ! video/x-raw,width=%3,height=%4 ! ximagesink")
+                             .arg(clips.at(i))
+                             .arg(m_decoderThreads)
+                             .arg(size.width())
+                             .arg(size.height());
+            m_floorSize = size;
+        }
+        m_floor = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        m_floor->setProcessEnvironment(environment);
+        m_floor->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_floor->start(program, arguments);
+        if (!m_floor->waitForStarted(5000))
+            std::printf("GStreamer's pipelines did not start: %s\n", qPrintable(m_floor->errorString()));
+    }
+    void setDecoderThreads(int threads) { m_decoderThreads = threads > 0 ? threads : 4; }
+
     // The zones play for `seconds`; prints what it cost.
     void steady(int seconds, std::function<void()> then)
     {
@@ -305,6 +356,8 @@ public:
                 }
             });
         }
+        const qint64 floorPid = m_floor ? m_floor->processId() : 0;
+        const double floor0 = cpuSecondsOf(floorPid);
         const double cpu0 = cpuSeconds();
         const qint64 t0 = nowNs();
         m_pulse.reset();
@@ -314,23 +367,42 @@ public:
                 [pssMax] { *pssMax = std::max(*pssMax, rollupMiB("Pss:")); });
         sampler->start(1000);
         QTimer::singleShot(
-            seconds * 1000, this, [this, zones, frames, reopens, cpu0, t0, sampler, pssMax, then] {
+            seconds * 1000, this,
+            [this, zones, frames, reopens, cpu0, t0, sampler, pssMax, then, floorPid, floor0] {
                 sampler->stop();
                 const double wall = static_cast<double>(nowNs() - t0) / 1e9;
                 const double cpu = cpuSeconds() - cpu0;
+                const double floorCpu = cpuSecondsOf(floorPid) - floor0;
                 const std::vector<double> ticks = m_pulse.tickGaps();
                 std::printf("steady: video zones playing: %lld, for %.1f s: CPU %.0f %% of one core; PSS "
                             "%.1f MiB at the "
                             "end (max %.1f), RSS %.1f MiB; players alive %d\n",
                             static_cast<long long>(zones.size()), wall, 100.0 * cpu / wall, rollupMiB("Pss:"),
                             *pssMax, rollupMiB("Rss:"), VideoPlayer::liveCount());
-                for (size_t i = 0; i < frames->size(); ++i)
-                    std::printf("  zone %zu: %.1f frames/s into its output; opened again %d times\n", i + 1,
-                                (*frames)[i] / wall, (*reopens)[i]);
+                for (size_t i = 0; i < frames->size(); ++i) {
+                    const QSize picture = pictureSizeOf(zones.at(static_cast<qsizetype>(i)));
+                    std::printf(
+                        "  zone %zu: %.1f frames/s into its output; pictures of %s; opened again %d times\n",
+                        i + 1, (*frames)[i] / wall,
+                        picture.isEmpty()
+                            ? "the clip's size (drawn by the scene graph)"
+                            : qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())),
+                        (*reopens)[i]);
+                }
                 std::printf("  window: %.1f frames/s on screen; longest gap between frames %.1f ms\n",
                             m_pulse.swaps() / wall, percentile(m_pulse.swapGaps(), 1));
                 std::printf("  UI thread 5 ms timer: gap median %.1f, p99 %.1f, max %.1f ms\n",
                             percentile(ticks, 0.5), percentile(ticks, 0.99), percentile(ticks, 1));
+                if (floorPid > 0) {
+                    std::printf("GStreamer's own %lld pipelines (decode, convert, scale to %dx%d, show), "
+                                "same %.1f s: "
+                                "CPU %.0f %% of one core; the zones cost %.2f x that\n",
+                                static_cast<long long>(zones.size()), m_floorSize.width(),
+                                m_floorSize.height(), wall, 100.0 * floorCpu / wall,
+                                floorCpu > 0 ? cpu / floorCpu : 0.0);
+                    m_floor->kill();
+                    m_floor->waitForFinished(3000);
+                }
                 std::fflush(stdout);
                 for (ZoneMediaSlot* zone : zones) {
                     disconnect(qobject_cast<QVideoSink*>(zone->videoSinkObject()), nullptr, this, nullptr);
@@ -341,6 +413,15 @@ public:
     }
 
 private:
+    // The size of the pictures a zone's output makes (the software scene graph's own output), empty
+    // where the scene graph draws the video itself.
+    [[nodiscard]] static QSize pictureSizeOf(ZoneMediaSlot* zone)
+    {
+        QObject* sink = zone->videoSinkObject();
+        auto* output = sink ? qobject_cast<VideoImageOutput*>(sink->parent()) : nullptr;
+        return output ? output->pictureSize() : QSize();
+    }
+
     [[nodiscard]] QList<ZoneMediaSlot*> videoZones() const
     {
         QList<ZoneMediaSlot*> zones;
@@ -379,6 +460,9 @@ private:
     QQmlComponent m_component;
     std::unique_ptr<MultiZoneLayout> m_view;
     std::unique_ptr<QQuickItem> m_item;
+    std::unique_ptr<QProcess> m_floor;
+    QSize m_floorSize;
+    int m_decoderThreads = 2;
 };
 
 } // namespace
@@ -389,8 +473,12 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     // The player's own choice of scene graph (VELQUOR_SCENE_GRAPH=opengl|software overrides it).
     const SceneGraphChoice::Decision sceneGraph = SceneGraphChoice::apply();
-    // And its limit on each decoder's threads (VELQUOR_DECODER_THREADS overrides it).
-    DecoderThreadLimit::apply();
+    // And its limit on each decoder's threads (VELQUOR_DECODER_THREADS overrides it), and its choice of
+    // decoder (VELQUOR_VIDEO_DECODER).
+    const DecoderThreadLimit::Decision threads = DecoderThreadLimit::apply();
+    GstVideoDecoderRegistry decoderRegistry;
+    VideoDecoderChoice::apply(decoderRegistry);
+    VideoDecoderChoice::logDecodersInUse();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("media"), QStringLiteral("Directory holding zone-720p-1.mp4 .. -4.mp4"),
@@ -401,6 +489,12 @@ int main(int argc, char* argv[])
                       QStringLiteral("n"), QStringLiteral("4")});
     parser.addOption({QStringLiteral("opens"), QStringLiteral("Warm openings per way of opening"),
                       QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("floor"),
+                      QStringLiteral("GStreamer's pipelines to run beside (bench_gst_pipeline)"),
+                      QStringLiteral("program")});
+    parser.addOption({QStringLiteral("floor-display"),
+                      QStringLiteral("The X display GStreamer's pipelines show on"),
+                      QStringLiteral("display")});
     parser.process(app);
 
     const QDir media(parser.value(QStringLiteral("media")));
@@ -450,6 +544,9 @@ int main(int argc, char* argv[])
     std::printf("video zones: %d of 720p, 30 frames/s\n", zoneCount);
     Rig rig(clips, zoneCount);
     Bench bench(window, rig);
+    bench.setDecoderThreads(threads.maxThreads);
+    const QString floor = parser.value(QStringLiteral("floor"));
+    const QString floorDisplay = parser.value(QStringLiteral("floor-display"));
     const int seconds = parser.value(QStringLiteral("seconds")).toInt();
     const int opens = parser.value(QStringLiteral("opens")).toInt();
 
@@ -472,8 +569,10 @@ int main(int argc, char* argv[])
         if (*index == steps.size()) {
             bench.open(MultiZoneLayout::kFirstOpenDelayMs, MultiZoneLayout::kOpenStaggerMs,
                        "for the steady run", [&] {
-                           // Past the openings' own work before measuring.
-                           QTimer::singleShot(2000, &app, [&] {
+                           if (!floor.isEmpty())
+                               bench.startFloor(floor, floorDisplay, clips.mid(0, zoneCount), seconds + 30);
+                           // Measured from 10 s on, past the openings' own work.
+                           QTimer::singleShot(10000, &app, [&] {
                                bench.steady(seconds, [&] {
                                    bench.close();
                                    QCoreApplication::quit();

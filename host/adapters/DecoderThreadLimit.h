@@ -5,11 +5,13 @@
 // How many threads each software video decoder of GStreamer's may use. libav's decoders take one per
 // core unless told otherwise, and every thread holds pictures of its own (3 MB each at 1080p): on a
 // machine with many cores that is most of a playing video's memory and buys nothing, since a 1080p30
-// picture decodes in a few milliseconds. The limit goes on every video decoder as a pipeline makes it.
+// picture decodes in a few milliseconds. Two threads keep a slower processor in time (a picture may
+// take twice as long to decode as on this one) for a fifth less memory than four; the CPU used is the
+// same (docs/rendering.md). The limit goes on every video decoder as a pipeline makes it.
 // VELQUOR_DECODER_THREADS=N overrides it (0: the decoder's own choice). Log tag "[Video]".
 class DecoderThreadLimit {
 public:
-    static constexpr int kDefaultMaxThreads = 4;
+    static constexpr int kDefaultMaxThreads = 2;
 
     struct Decision {
         int maxThreads = kDefaultMaxThreads; // 0: left to the decoders

@@ -36,16 +36,16 @@ private slots:
         QTest::addColumn<QString>("override");
         QTest::addColumn<int>("maxThreads");
         QTest::addColumn<QString>("reasonPart");
-        QTest::newRow("none") << QString() << 4 << QStringLiteral("at most 4 per video");
-        QTest::newRow("two") << QStringLiteral("2") << 2
-                             << QStringLiteral("asked for by VELQUOR_DECODER_THREADS");
+        QTest::newRow("none") << QString() << 2 << QStringLiteral("at most 2 per video");
+        QTest::newRow("four") << QStringLiteral("4") << 4
+                              << QStringLiteral("asked for by VELQUOR_DECODER_THREADS");
         QTest::newRow("blanks around") << QStringLiteral(" 8 ") << 8 << QStringLiteral("at most 8");
         QTest::newRow("zero leaves it to the decoders")
             << QStringLiteral("0") << 0 << QStringLiteral("left to");
         QTest::newRow("negative is ignored")
-            << QStringLiteral("-1") << 4 << QStringLiteral("-1 is not a number");
-        QTest::newRow("too many is ignored") << QStringLiteral("65") << 4 << QStringLiteral("65 is not");
-        QTest::newRow("words are ignored") << QStringLiteral("many") << 4 << QStringLiteral("many is not");
+            << QStringLiteral("-1") << 2 << QStringLiteral("-1 is not a number");
+        QTest::newRow("too many is ignored") << QStringLiteral("65") << 2 << QStringLiteral("65 is not");
+        QTest::newRow("words are ignored") << QStringLiteral("many") << 2 << QStringLiteral("many is not");
     }
     void decide()
     {

@@ -1,8 +1,11 @@
-// The video view drawn for real (OpenGL on the X display, through Qt's VideoOutput; the software scene
-// graph's own output has tst_video_image_output): a portrait clip in a wide box, in each fit mode, switched
-// while it plays. Screenshots go below VELQUOR_SCREENSHOT_DIR when it is set.
+// The video view drawn for real, with OpenGL on the X display (through Qt's VideoOutput) and, built as
+// tst_single_media_view_software, with the software scene graph the player chooses without a GPU
+// (through VideoImageOutput, whose pictures must have the size shown): a portrait clip in a wide box, in
+// each fit mode, switched while it plays. Screenshots go below VELQUOR_SCREENSHOT_DIR when it is set.
 #include "VideoTestRig.h"
 #include "media/video/MediaVideoPlayerFactory.h"
+#include "media/video/VideoImageOutput.h"
+#include "media/video/VideoOutputPool.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,6 +21,18 @@ QString clip(const QString& name)
 bool isDark(QRgb pixel)
 {
     return qRed(pixel) < 24 && qGreen(pixel) < 24 && qBlue(pixel) < 24;
+}
+
+// The software scene graph's video output in the item tree (its owner is the window's pool).
+VideoImageOutput* outputBelow(QQuickItem* item)
+{
+    if (auto* output = qobject_cast<VideoImageOutput*>(item))
+        return output;
+    for (QQuickItem* child : item->childItems()) {
+        if (VideoImageOutput* output = outputBelow(child))
+            return output;
+    }
+    return nullptr;
 }
 
 // Share of dark pixels in a column of the picture.
@@ -65,16 +80,26 @@ private slots:
 
         const QString dir = qEnvironmentVariable("VELQUOR_SCREENSHOT_DIR");
         QHash<int, QImage> shots;
+        const bool software = VideoOutputPool::drawsInSoftware(window);
+        VideoImageOutput* output = software ? outputBelow(window.contentItem()) : nullptr;
+        QVERIFY(!software || output);
+        // The part of the picture each fit shows, in pixels: the clip is 1080x1920.
+        const QHash<int, QSize> shown{{VideoFitMode::Contain, QSize(304, 540)},
+                                      {VideoFitMode::Fill, QSize(960, 540)},
+                                      {VideoFitMode::Cover, QSize(960, 540)}};
         for (VideoFitMode::Value mode : {VideoFitMode::Contain, VideoFitMode::Fill, VideoFitMode::Cover}) {
             rig.fit.setMode(mode);
             QTest::qWait(400);
+            if (output)
+                QTRY_COMPARE(output->pictureSize(), shown.value(mode));
             const QImage shot = window.grabWindow();
             QCOMPARE(shot.size(), QSize(960, 540));
             shots.insert(mode, shot);
             if (!dir.isEmpty()) {
                 QDir().mkpath(dir);
-                shot.save(QDir(dir).filePath(
-                    QStringLiteral("video-fit-%1.png").arg(VideoFitMode::storedText(mode))));
+                shot.save(QDir(dir).filePath(QStringLiteral("%1video-fit-%2.png")
+                                                 .arg(software ? QStringLiteral("software-") : QString(),
+                                                      VideoFitMode::storedText(mode))));
             }
             // The clip is never restarted: the same player plays on.
             QCOMPARE(media->currentPlayer(), player);
@@ -99,8 +124,12 @@ private:
 
 int main(int argc, char* argv[])
 {
-    // The suite runs views on the software scene graph, which has no video; this one needs OpenGL.
+#ifndef VELQUOR_SOFTWARE_SCENE_GRAPH
+    // The suite runs views on the software scene graph; this build of the test draws with OpenGL.
     qunsetenv("QT_QUICK_BACKEND");
+#else
+    qputenv("QT_QUICK_BACKEND", "software");
+#endif
     QGuiApplication app(argc, argv);
     TestSingleMediaView test;
     return QTest::qExec(&test, argc, argv);

@@ -1,8 +1,9 @@
-// Split screens drawn for real at 1920x1080 (OpenGL on the X display, so videos draw through Qt's
-// VideoOutput; the software scene graph's own output has tst_video_image_output): every layout with pictures
-// from a server on loopback, videos from the media cache and text cards; a zone that fails; a tap that moves
-// the sound; a redraw that keeps the videos playing. Screenshots go below VELQUOR_SCREENSHOT_DIR when it is
-// set.
+// Split screens drawn for real at 1920x1080, with OpenGL on the X display (videos draw through Qt's
+// VideoOutput) and, built as tst_zone_views_software, with the software scene graph the player chooses
+// without a GPU (videos draw through VideoImageOutput, and each zone must get pictures at its own size):
+// every layout with pictures from a server on loopback, videos from the media cache and text cards; a
+// zone that fails; a tap that moves the sound; a redraw that keeps the videos playing. Screenshots go
+// below VELQUOR_SCREENSHOT_DIR when it is set.
 #include "SampleContent.h"
 #include "VideoTestRig.h"
 #include "items/ItemViewRequest.h"
@@ -10,6 +11,7 @@
 #include "media/image/ImageServices.h"
 #include "media/image/SignageNetworkImage.h"
 #include "media/video/MediaVideoPlayerFactory.h"
+#include "media/video/VideoImageOutput.h"
 #include "media/video/VideoOutputPool.h"
 #include "shell/FontSetup.h"
 
@@ -161,6 +163,7 @@ private slots:
             if (busyCells.contains(i))
                 QVERIFY2(busyPoints(shot, rect) > 20, qPrintable(u"zone %1 looks empty"_s.arg(i)));
         }
+        picturesAreDrawnAtEachZonesSize();
         // The dividers are black lines between the places.
         for (const QVariant& divider : m_view->dividers()) {
             const QRectF line = divider.toRectF();
@@ -282,6 +285,7 @@ private slots:
             QVERIFY(players.at(i)->isPlaying());
         }
         QCOMPARE(VideoOutputPool::of(*m_window).createdCount(), outputs);
+        picturesAreDrawnAtEachZonesSize();
         const QImage shot = grab(u"zones-four-videos-cover.png"_s);
         for (int i = 0; i < 4; ++i)
             QVERIFY(busyPoints(shot, m_view->cells().at(i)->rect()) > 20);
@@ -323,6 +327,28 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // Under the software scene graph, each video zone's output gets pictures of the size the zone shows
+    // of its video, in pixels, not of the clip's.
+    void picturesAreDrawnAtEachZonesSize()
+    {
+        if (!softwareSceneGraph())
+            return;
+        for (int i = 0; i < m_view->cells().size(); ++i) {
+            ZoneMediaSlot* slot = m_view->slotAt(i);
+            if (!slot || slot->kind() != ZoneMediaSlot::Video || !slot->showsVideo())
+                continue;
+            QQuickItem* slotView = findSlotView(i);
+            QVERIFY(slotView);
+            const QList<VideoImageOutput*> outputs = itemsBelow<VideoImageOutput>(slotView);
+            QCOMPARE(outputs.size(), 1);
+            const QRectF shown = slot->videoRect() & QRectF(QPointF(0, 0), slotView->size());
+            QTRY_COMPARE_WITH_TIMEOUT(outputs.first()->pictureSize(), shown.size().toSize(), 5000);
+            QVERIFY(shown.width() < 1280 && shown.height() < 720);
+        }
+    }
+
+    [[nodiscard]] bool softwareSceneGraph() const { return VideoOutputPool::drawsInSoftware(*m_window); }
+
     // Every video zone shows its video and every picture has come.
     void waitUntilDrawn()
     {
@@ -344,7 +370,7 @@ private:
         const QString dir = qEnvironmentVariable("VELQUOR_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
-            shot.save(QDir(dir).filePath(fileName));
+            shot.save(QDir(dir).filePath(softwareSceneGraph() ? u"software-"_s + fileName : fileName));
         }
         return shot;
     }
@@ -352,8 +378,13 @@ private:
     // Every item drawn in the window, of type T (repeaters' items hang below their parent item only).
     template <typename T> [[nodiscard]] QList<T*> itemsOf() const
     {
+        return itemsBelow<T>(m_window->contentItem());
+    }
+
+    template <typename T> [[nodiscard]] static QList<T*> itemsBelow(QQuickItem* top)
+    {
         QList<T*> found;
-        QList<QQuickItem*> pending{m_window->contentItem()};
+        QList<QQuickItem*> pending{top};
         while (!pending.isEmpty()) {
             QQuickItem* item = pending.takeFirst();
             if (auto* match = qobject_cast<T*>(item))
@@ -394,8 +425,12 @@ private:
 
 int main(int argc, char* argv[])
 {
-    // The suite runs views on the software scene graph, which has no video; this one needs OpenGL.
+#ifndef VELQUOR_SOFTWARE_SCENE_GRAPH
+    // The suite runs views on the software scene graph; this build of the test draws with OpenGL.
     qunsetenv("QT_QUICK_BACKEND");
+#else
+    qputenv("QT_QUICK_BACKEND", "software");
+#endif
     QGuiApplication app(argc, argv);
     TestZoneViews test;
     return QTest::qExec(&test, argc, argv);

@@ -12,6 +12,8 @@ Item {
 
     objectName: "announcementCard"
     clip: true
+    // Fading out, the whole card is drawn once and then only blended (see the card below).
+    layer.enabled: root.view.retiring
 
     Binding {
         target: root.metrics
@@ -19,9 +21,11 @@ Item {
         value: Qt.size(root.width, root.height)
     }
 
-    // 1. The background: centred slightly above the middle, clamped at its edge.
+    // 1. The background: centred slightly above the middle, clamped at its edge. While the card fades
+    // in, the gradient is drawn once and then only blended.
     Shape {
         anchors.fill: parent
+        layer.enabled: root.view.fadeIn < 1
         ShapePath {
             strokeWidth: -1
             strokeColor: "transparent"
@@ -73,6 +77,12 @@ Item {
         height: Math.min(column.implicitHeight + 2 * root.metrics.innerMarginY, maxHeight)
         opacity: root.view.fadeIn
         scale: root.view.scale
+        // While it fades and grows in, the card is drawn once into a layer that each frame only scales
+        // and blends: without a GPU every frame would draw its shadow, panes and text again (most of
+        // what a card costs). The layer reaches past the card for the shadow.
+        layer.enabled: root.view.fadeIn < 1 || root.view.scale < 1
+        layer.smooth: true
+        layer.sourceRect: Qt.rect(-48, -48, width + 96, height + 96)
 
         SoftShadow {
             anchors.fill: parent

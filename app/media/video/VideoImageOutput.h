@@ -1,19 +1,25 @@
 #pragma once
 
-#include "media/video/VideoFrameImage.h"
+#include "media/video/VideoPicture.h"
 #include "state/VideoFitSetting.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QRectF>
 #include <QVideoFrame>
 #include <QVideoSink>
 
+class VideoPictureWorker;
+
 // A video output that draws through any scene graph, the software one included (Qt 6.4's VideoOutput
-// draws nothing there): the pictures handed to its sink are kept as they come, and only the one that
-// is about to be drawn is converted to an image and uploaded as the item's texture. A picture that
-// arrives while the previous one is still waiting replaces it unconverted. Placed like VideoOutput
-// (the `videoSink` property); `fit` places the picture in the item's box, cover cropping what
-// overflows instead of drawing outside. An invalid frame empties it.
+// draws nothing there). Each frame handed to its sink is made ready at the size it is drawn at, in
+// device pixels: a frame of that size already is taken as it is (no copy), any other is scaled off the
+// UI thread (VideoPictureWorker), a newer frame replacing one that waits. The UI thread hands the
+// picture to the scene graph, where the software renderer writes it straight into the window's buffer
+// (VideoPictureNode); other scene graphs show it as a texture. The last frame is kept, so a new size
+// or fit scales it again even when the player is paused. Placed like VideoOutput (the `videoSink`
+// property); `fit` places the picture in the item's box, cover cropping what overflows instead of
+// drawing outside. An invalid frame empties it.
 class VideoImageOutput : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +33,8 @@ public:
         QRectF target;
     };
     [[nodiscard]] static Placement place(const QSize& frameSize, const QSizeF& box, VideoFitMode::Value fit);
+    // The part of a placement that falls inside `visible` (item coordinates): its source in proportion.
+    [[nodiscard]] static Placement crop(const Placement& placement, const QRectF& visible);
 
     explicit VideoImageOutput(QQuickItem* parent = nullptr);
     ~VideoImageOutput() override;
@@ -35,9 +43,12 @@ public:
     [[nodiscard]] VideoFitMode::Value fit() const { return m_fit; }
     void setFit(VideoFitMode::Value fit);
 
-    // Pictures converted and uploaded so far (for tests and the benchmark: pictures that came in and
-    // were replaced before being drawn are not counted).
+    // Pictures handed to the scene graph so far (for tests and the benchmark: frames replaced before
+    // they were drawn are not counted), and the size of the last one, in device pixels.
     [[nodiscard]] int convertedCount() const { return m_converted; }
+    [[nodiscard]] QSize pictureSize() const { return m_shownSize; }
+    // Until no conversion waits or runs (tests); false on time-out.
+    bool waitForPictures(int timeoutMs) const;
 
 signals:
     void fitChanged();
@@ -45,19 +56,25 @@ signals:
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     void releaseResources() override;
 
 private:
     void takeFrame(const QVideoFrame& frame);
+    void requestPicture();
+    // What of the item can show: inside the window and every clipping item it lies in.
+    [[nodiscard]] QRectF visibleRect() const;
+    void takePicture(const VideoPicture& picture, const QRectF& target);
 
     QVideoSink* m_sink;
+    VideoPictureWorker* m_worker;
     VideoFitMode::Value m_fit = VideoFitMode::Fill;
+    // The last frame handed in, converted again when the placement changes.
+    QVideoFrame m_frame;
     // Written on the UI thread, read while the scene graph syncs (the UI thread is blocked then).
-    QVideoFrame m_pending;
-    QSize m_frameSize;
-    bool m_frameChanged = false;
-    bool m_placementChanged = false;
+    VideoPicture m_picture;
+    QRectF m_pictureTarget;
+    bool m_pictureChanged = false;
     int m_converted = 0;
-    // Used on the scene graph's thread only, as the node is.
-    VideoFrameImage m_pictures;
+    QSize m_shownSize;
 };

@@ -1,7 +1,9 @@
-// The video output that draws through the software scene graph: where a picture lies for each fit,
-// that a picture handed to its sink is what the window shows (the planar formats converted by our own
-// code, others by Qt's), that only the picture about to be drawn is converted, and that an empty frame
-// empties it.
+// The video output that draws through the software scene graph: where a picture lies for each fit;
+// that a frame handed to its sink is what the window shows, at the size it is drawn at (the planar
+// formats by our own code, others by Qt's), written straight into the window or, while it fades or is
+// turned, painted through the painter; that only what can be seen is made; that a paused frame follows
+// a new size; that the last of frames handed in quickly is shown; and that an empty frame empties it.
+#include "TestVideoFrames.h"
 #include "media/video/VideoFrameImage.h"
 #include "media/video/VideoImageOutput.h"
 
@@ -10,65 +12,22 @@
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <cstring>
 #include <memory>
 
 Q_DECLARE_METATYPE(VideoFitMode::Value)
 Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
 
+using namespace TestVideoFrames;
+
 namespace {
-// A frame of one colour, given as limited-range YCbCr for the planar formats and as the matching RGB
-// for the packed one.
-QVideoFrame solidFrame(QVideoFrameFormat::PixelFormat format, QSize size, int y, int cb, int cr, QRgb rgb)
+// The screen positions of the centres of a quarter picture drawn in `rect`.
+QList<QPoint> quarterCentres(const QRectF& rect)
 {
-    QVideoFrame frame(QVideoFrameFormat(size, format));
-    if (!frame.map(QVideoFrame::WriteOnly))
-        return {};
-    const int h = size.height();
-    switch (format) {
-    case QVideoFrameFormat::Format_YUV420P:
-    case QVideoFrameFormat::Format_YV12: {
-        const bool yv12 = format == QVideoFrameFormat::Format_YV12;
-        std::memset(frame.bits(0), y, static_cast<size_t>(frame.bytesPerLine(0) * h));
-        std::memset(frame.bits(yv12 ? 2 : 1), cb, static_cast<size_t>(frame.bytesPerLine(1) * h / 2));
-        std::memset(frame.bits(yv12 ? 1 : 2), cr, static_cast<size_t>(frame.bytesPerLine(2) * h / 2));
-        break;
-    }
-    case QVideoFrameFormat::Format_NV12: {
-        std::memset(frame.bits(0), y, static_cast<size_t>(frame.bytesPerLine(0) * h));
-        uchar* uv = frame.bits(1);
-        for (int i = 0; i < frame.bytesPerLine(1) * h / 2; i += 2) {
-            uv[i] = static_cast<uchar>(cb);
-            uv[i + 1] = static_cast<uchar>(cr);
-        }
-        break;
-    }
-    default: {
-        for (int row = 0; row < h; ++row) {
-            auto* line = frame.bits(0) + row * frame.bytesPerLine(0);
-            for (int x = 0; x < size.width(); ++x) {
-                line[4 * x] = static_cast<uchar>(qRed(rgb));
-                line[4 * x + 1] = static_cast<uchar>(qGreen(rgb));
-                line[4 * x + 2] = static_cast<uchar>(qBlue(rgb));
-                line[4 * x + 3] = 255;
-            }
-        }
-    }
-    }
-    frame.unmap();
-    return frame;
-}
-
-// Red as standard definition writes it (the colours of every untagged picture below 720 lines).
-QVideoFrame redFrame(QVideoFrameFormat::PixelFormat format, QSize size = {64, 32})
-{
-    return solidFrame(format, size, 81, 90, 240, qRgb(255, 0, 0));
-}
-
-bool near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 6;
+    const QPointF o = rect.topLeft();
+    const double w = rect.width();
+    const double h = rect.height();
+    return {(o + QPointF(w / 4, h / 4)).toPoint(), (o + QPointF(3 * w / 4, h / 4)).toPoint(),
+            (o + QPointF(w / 4, 3 * h / 4)).toPoint(), (o + QPointF(3 * w / 4, 3 * h / 4)).toPoint()};
 }
 } // namespace
 
@@ -80,7 +39,7 @@ private slots:
     {
         m_window = std::make_unique<QQuickWindow>();
         m_window->setColor(Qt::black);
-        m_window->resize(200, 200);
+        m_window->resize(400, 300);
         m_output = new VideoImageOutput(m_window->contentItem());
         m_output->setSize({200, 200});
         m_window->show();
@@ -137,17 +96,101 @@ private slots:
         QTest::newRow("I420") << QVideoFrameFormat::Format_YUV420P;
         QTest::newRow("YV12") << QVideoFrameFormat::Format_YV12;
         QTest::newRow("NV12") << QVideoFrameFormat::Format_NV12;
-        QTest::newRow("RGBA through Qt") << QVideoFrameFormat::Format_RGBA8888;
+        QTest::newRow("RGBA") << QVideoFrameFormat::Format_RGBA8888;
+        QTest::newRow("UYVY through Qt") << QVideoFrameFormat::Format_UYVY;
     }
     void pictureInTheSinkIsDrawn()
     {
         QFETCH(QVideoFrameFormat::PixelFormat, format);
-        m_output->videoSink()->setVideoFrame(redFrame(format));
+        QVideoFrame frame = format == QVideoFrameFormat::Format_UYVY ? uyvyRed() : redFrame(format);
+        m_output->videoSink()->setVideoFrame(frame);
         QTRY_VERIFY(m_output->convertedCount() == 1);
         const QImage shot = m_window->grabWindow();
-        QVERIFY2(near(shot.pixel(100, 100), qRgb(255, 0, 0)),
-                 qPrintable(QString::number(shot.pixel(100, 100), 16)));
+        QVERIFY2(near(shot.pixel(100, 100), qRgb(255, 0, 0)), qPrintable(rgbText(shot.pixel(100, 100))));
         QVERIFY(near(shot.pixel(2, 2), qRgb(255, 0, 0)));
+        QVERIFY(near(shot.pixel(250, 100), qRgb(0, 0, 0)));
+    }
+
+    void aFramePushedInIsWhatTheScreenShowsAtTheDrawnSize_data()
+    {
+        QTest::addColumn<QVideoFrameFormat::PixelFormat>("format");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRectF>("output");
+        QTest::addColumn<VideoFitMode::Value>("fit");
+        QTest::addColumn<QRectF>("drawn");
+        QTest::newRow("720p in a zone of 320x180")
+            << QVideoFrameFormat::Format_YUV420P << QSize(1280, 720) << QRectF(20, 30, 320, 180)
+            << VideoFitMode::Fill << QRectF(20, 30, 320, 180);
+        QTest::newRow("1080p contained in a square")
+            << QVideoFrameFormat::Format_NV12 << QSize(1920, 1080) << QRectF(0, 0, 240, 240)
+            << VideoFitMode::Contain << QRectF(0, 52.5, 240, 135);
+        QTest::newRow("its own size, at an odd place")
+            << QVideoFrameFormat::Format_YUV420P << QSize(160, 90) << QRectF(33, 17, 160, 90)
+            << VideoFitMode::Fill << QRectF(33, 17, 160, 90);
+        QTest::newRow("a small clip on a larger output")
+            << QVideoFrameFormat::Format_NV12 << QSize(96, 54) << QRectF(0, 0, 384, 216) << VideoFitMode::Fill
+            << QRectF(0, 0, 384, 216);
+    }
+    void aFramePushedInIsWhatTheScreenShowsAtTheDrawnSize()
+    {
+        QFETCH(QVideoFrameFormat::PixelFormat, format);
+        QFETCH(QSize, frame);
+        QFETCH(QRectF, output);
+        QFETCH(VideoFitMode::Value, fit);
+        QFETCH(QRectF, drawn);
+        m_output->setPosition(output.topLeft());
+        m_output->setSize(output.size());
+        m_output->setFit(fit);
+        m_output->videoSink()->setVideoFrame(quarterFrame(format, frame));
+        QTRY_COMPARE(m_output->pictureSize(), drawn.size().toSize());
+        const QImage shot = m_window->grabWindow();
+        const QList<QPoint> centres = quarterCentres(drawn);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(
+                near(shot.pixel(centres.at(i)), kQuarters[i].rgb),
+                qPrintable(QStringLiteral("quarter %1: %2").arg(i).arg(rgbText(shot.pixel(centres.at(i))))));
+        // Nothing drawn around it.
+        QVERIFY(near(shot.pixel(drawn.right() + 3, drawn.center().y()), qRgb(0, 0, 0)));
+        QVERIFY(near(shot.pixel(drawn.center().x(), drawn.bottom() + 3), qRgb(0, 0, 0)));
+    }
+
+    void whileItFadesThePictureIsPaintedThrough()
+    {
+        m_window->setColor(Qt::white);
+        m_output->setOpacity(0.5);
+        m_output->videoSink()->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P));
+        QTRY_VERIFY(m_output->convertedCount() == 1);
+        const QImage shot = m_window->grabWindow();
+        QVERIFY2(near(shot.pixel(100, 100), qRgb(255, 128, 128)), qPrintable(rgbText(shot.pixel(100, 100))));
+        QVERIFY(near(shot.pixel(300, 100), qRgb(255, 255, 255)));
+    }
+
+    void aTurnedOutputIsPaintedTurned()
+    {
+        m_output->setTransformOrigin(QQuickItem::Center);
+        m_output->setRotation(180);
+        m_output->videoSink()->setVideoFrame(quarterFrame(QVideoFrameFormat::Format_YUV420P, {640, 360}));
+        QTRY_VERIFY(m_output->convertedCount() == 1);
+        const QImage shot = m_window->grabWindow();
+        // Red, top left in the frame, lies bottom right; white top left.
+        QVERIFY2(near(shot.pixel(150, 150), kQuarters[0].rgb), qPrintable(rgbText(shot.pixel(150, 150))));
+        QVERIFY2(near(shot.pixel(50, 50), kQuarters[3].rgb), qPrintable(rgbText(shot.pixel(50, 50))));
+    }
+
+    void onlyWhatCanBeSeenIsMade()
+    {
+        // Twice as wide as the clipping box it lies in: only the left half shows, and only it is made.
+        auto* box = new QQuickItem(m_window->contentItem());
+        box->setClip(true);
+        box->setSize({200, 200});
+        m_output->setParentItem(box);
+        m_output->setSize({400, 200});
+        m_output->videoSink()->setVideoFrame(quarterFrame(QVideoFrameFormat::Format_YUV420P, {800, 400}));
+        QTRY_COMPARE(m_output->pictureSize(), QSize(200, 200));
+        const QImage shot = m_window->grabWindow();
+        QVERIFY2(near(shot.pixel(100, 50), kQuarters[0].rgb), qPrintable(rgbText(shot.pixel(100, 50))));
+        QVERIFY2(near(shot.pixel(100, 150), kQuarters[2].rgb), qPrintable(rgbText(shot.pixel(100, 150))));
+        QVERIFY(near(shot.pixel(300, 50), qRgb(0, 0, 0)));
     }
 
     // Streams that do not name their colours: up to 719 lines they are taken as standard definition,
@@ -173,7 +216,7 @@ private slots:
             VideoFrameImage::convert(solidFrame(QVideoFrameFormat::Format_YUV420P, size, y, cb, cr, 0));
         QCOMPARE(image.size(), size);
         const QRgb middle = image.pixel(size.width() / 2, size.height() / 2);
-        QVERIFY2(near(middle, qRgb(255, 0, 0)), qPrintable(QColor(middle).name()));
+        QVERIFY2(near(middle, qRgb(255, 0, 0)), qPrintable(rgbText(middle)));
     }
 
     void containLeavesBarsAndCoverFills()
@@ -181,14 +224,27 @@ private slots:
         // A 2:1 picture in the square item: contain leaves a quarter above and below, cover none.
         m_output->videoSink()->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P));
         m_output->setFit(VideoFitMode::Contain);
-        QTRY_VERIFY(m_output->convertedCount() == 1);
+        QTRY_COMPARE(m_output->pictureSize(), QSize(200, 100));
         QImage shot = m_window->grabWindow();
         QVERIFY(near(shot.pixel(100, 20), qRgb(0, 0, 0)));
         QVERIFY(near(shot.pixel(100, 100), qRgb(255, 0, 0)));
+        // A new placement makes the same frame again, at the size it now covers.
         m_output->setFit(VideoFitMode::Cover);
-        QTRY_VERIFY(near(m_window->grabWindow().pixel(100, 20), qRgb(255, 0, 0)));
-        // A new placement draws the same picture: nothing is converted again.
-        QCOMPARE(m_output->convertedCount(), 1);
+        QTRY_COMPARE(m_output->pictureSize(), QSize(200, 200));
+        QVERIFY(near(m_window->grabWindow().pixel(100, 20), qRgb(255, 0, 0)));
+    }
+
+    void aPausedFrameFollowsANewSize()
+    {
+        m_output->videoSink()->setVideoFrame(quarterFrame(QVideoFrameFormat::Format_NV12, {640, 360}));
+        QTRY_COMPARE(m_output->pictureSize(), QSize(200, 200));
+        // No frame follows (a paused player): the one there is made again at the new size.
+        m_output->setSize({320, 180});
+        QTRY_COMPARE(m_output->pictureSize(), QSize(320, 180));
+        const QImage shot = m_window->grabWindow();
+        const QList<QPoint> centres = quarterCentres(QRectF(0, 0, 320, 180));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(near(shot.pixel(centres.at(i)), kQuarters[i].rgb));
     }
 
     // A stream whose picture changes shape (adaptive streaming switches renditions) is placed anew.
@@ -205,43 +261,20 @@ private slots:
         m_output->videoSink()->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P, {32, 64}));
         QTRY_VERIFY(m_output->convertedCount() == 2);
         shot = m_window->grabWindow();
-        QVERIFY2(near(shot.pixel(20, 100), qRgb(0, 0, 0)), qPrintable(QColor(shot.pixel(20, 100)).name()));
-        QVERIFY2(near(shot.pixel(100, 20), qRgb(255, 0, 0)), qPrintable(QColor(shot.pixel(100, 20)).name()));
+        QVERIFY2(near(shot.pixel(20, 100), qRgb(0, 0, 0)), qPrintable(rgbText(shot.pixel(20, 100))));
+        QVERIFY2(near(shot.pixel(100, 20), qRgb(255, 0, 0)), qPrintable(rgbText(shot.pixel(100, 20))));
         QVERIFY(near(shot.pixel(100, 100), qRgb(255, 0, 0)));
     }
 
-    void onlyThePictureDrawnIsConverted()
+    void theLastOfQuickFramesIsShown()
     {
         QVideoSink* sink = m_output->videoSink();
-        // Pictures that follow each other before the next frame is drawn: the last one is shown.
+        // Frames that follow each other before the next one is drawn, scaled away from this thread.
         sink->setVideoFrame(redFrame(QVideoFrameFormat::Format_YUV420P));
         sink->setVideoFrame(redFrame(QVideoFrameFormat::Format_NV12));
         sink->setVideoFrame(solidFrame(QVideoFrameFormat::Format_YUV420P, {64, 32}, 145, 54, 34, 0));
-        QTRY_VERIFY(m_output->convertedCount() >= 1);
+        QVERIFY(m_output->waitForPictures(5000));
         QTRY_VERIFY(near(m_window->grabWindow().pixel(100, 100), qRgb(0, 255, 0)));
-        QCOMPARE(m_output->convertedCount(), 1);
-    }
-
-    // The converter writes into its own pictures again once nobody holds them, and never into one a
-    // texture still shows.
-    void picturesAreReusedOnlyWhenNobodyHoldsThem()
-    {
-        const QVideoFrame green = solidFrame(QVideoFrameFormat::Format_YUV420P, {64, 32}, 145, 54, 34, 0);
-        const QVideoFrame blue = solidFrame(QVideoFrameFormat::Format_YUV420P, {64, 32}, 41, 240, 110, 0);
-        VideoFrameImage pictures;
-        QImage shown = pictures.convertReusing(redFrame(QVideoFrameFormat::Format_YUV420P));
-        const uchar* redMemory = shown.constBits();
-        shown = pictures.convertReusing(green);
-        QVERIFY(near(shown.pixel(0, 0), qRgb(0, 255, 0)));
-        shown = pictures.convertReusing(blue);
-        QCOMPARE(shown.constBits(), redMemory);
-        QVERIFY(near(shown.pixel(0, 0), qRgb(0, 0, 255)));
-        const QImage held = shown;
-        shown = pictures.convertReusing(redFrame(QVideoFrameFormat::Format_YUV420P));
-        shown = pictures.convertReusing(green);
-        QVERIFY(shown.constBits() != held.constBits());
-        QVERIFY(near(held.pixel(0, 0), qRgb(0, 0, 255)));
-        QVERIFY(near(shown.pixel(0, 0), qRgb(0, 255, 0)));
     }
 
     void emptyFrameEmptiesTheOutput()
@@ -253,6 +286,25 @@ private slots:
     }
 
 private:
+    // A packed YUV frame only Qt converts.
+    static QVideoFrame uyvyRed()
+    {
+        QVideoFrame frame(QVideoFrameFormat(QSize(64, 32), QVideoFrameFormat::Format_UYVY));
+        if (!frame.map(QVideoFrame::WriteOnly))
+            return {};
+        for (int row = 0; row < 32; ++row) {
+            uchar* line = frame.bits(0) + row * frame.bytesPerLine(0);
+            for (int pair = 0; pair < 32; ++pair) {
+                line[4 * pair] = 90;
+                line[4 * pair + 1] = 81;
+                line[4 * pair + 2] = 240;
+                line[4 * pair + 3] = 81;
+            }
+        }
+        frame.unmap();
+        return frame;
+    }
+
     std::unique_ptr<QQuickWindow> m_window;
     VideoImageOutput* m_output = nullptr;
 };
