@@ -7,17 +7,9 @@
 #include <algorithm>
 
 ChangePinDialog::ChangePinDialog(SettingsPinStore& pins, PinAttemptLimit& attempts, QObject* parent)
-    : Dialog(parent)
+    : PinEntryDialog(attempts, parent)
     , m_pins(pins)
-    , m_attempts(attempts)
 {
-    connect(&m_attempts, &PinAttemptLimit::remainingChanged, this, &ChangePinDialog::followWait);
-    followWait();
-}
-
-void ChangePinDialog::close()
-{
-    m_closed = true;
 }
 
 double ChangePinDialog::cardWidth(double screenWidth)
@@ -38,7 +30,7 @@ FilteredEdit ChangePinDialog::editField(Field field, const QString& text, int cu
 
 void ChangePinDialog::save()
 {
-    if (m_saving || m_closed || m_waiting)
+    if (m_saving || isClosed() || isWaiting())
         return;
     const QString current = m_texts[CurrentPin].trimmed();
     const QString replacement = m_texts[NewPin].trimmed();
@@ -56,33 +48,18 @@ void ChangePinDialog::save()
     // The new PIN is well formed by now: a change refused is a wrong current PIN.
     m_pins.changePin(current, replacement, this, [this](bool changed) {
         if (!changed)
-            m_attempts.recordFailure();
-        if (m_closed)
+            attempts().recordFailure();
+        if (isClosed())
             return;
         if (changed) {
-            m_attempts.recordSuccess();
+            attempts().recordSuccess();
             accept();
             return;
         }
         setSaving(false);
-        if (!m_waiting)
+        if (!isWaiting())
             setErrorMessage(QStringLiteral("رمز PIN الحالي غير صحيح"));
     });
-}
-
-void ChangePinDialog::followWait()
-{
-    if (m_closed)
-        return;
-    const bool waiting = m_attempts.isWaiting();
-    if (waiting)
-        setErrorMessage(m_attempts.waitMessage());
-    else if (m_waiting)
-        setErrorMessage({});
-    if (waiting == m_waiting)
-        return;
-    m_waiting = waiting;
-    emit waitingChanged();
 }
 
 void ChangePinDialog::setSaving(bool saving)
@@ -91,12 +68,4 @@ void ChangePinDialog::setSaving(bool saving)
         return;
     m_saving = saving;
     emit savingChanged();
-}
-
-void ChangePinDialog::setErrorMessage(const QString& message)
-{
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    emit errorMessageChanged();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "screens/FilteredEdit.h"
-#include "ui/Dialog.h"
+#include "screens/PinEntryDialog.h"
 
-class PinAttemptLimit;
 class SettingsPinStore;
 
 // Replaces the settings PIN after checking the current one. Answers true after a change, false when
 // cancelled, nothing when dismissed. A wrong current PIN counts as a wrong PIN at the lock: a panel left
 // open must not let anyone find the PIN by trying.
-class ChangePinDialog : public Dialog {
+class ChangePinDialog : public PinEntryDialog {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
@@ -17,9 +16,6 @@ class ChangePinDialog : public Dialog {
     Q_PROPERTY(QString newPin READ newPin NOTIFY fieldsChanged)
     Q_PROPERTY(QString confirmation READ confirmation NOTIFY fieldsChanged)
     Q_PROPERTY(bool saving READ isSaving NOTIFY savingChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
 public:
     enum Field { CurrentPin, NewPin, Confirmation };
     Q_ENUM(Field)
@@ -30,16 +26,12 @@ public:
     {
         return moduleUrl(QStringLiteral("screens/ChangePinDialogView.qml"));
     }
-    void close() override;
     [[nodiscard]] QString title() const override { return QStringLiteral("تغيير رمز PIN للحماية"); }
 
     [[nodiscard]] QString currentPin() const { return m_texts[CurrentPin]; }
     [[nodiscard]] QString newPin() const { return m_texts[NewPin]; }
     [[nodiscard]] QString confirmation() const { return m_texts[Confirmation]; }
     [[nodiscard]] bool isSaving() const { return m_saving; }
-    [[nodiscard]] QString errorMessage() const { return m_errorMessage; }
-    [[nodiscard]] bool hasError() const { return !m_errorMessage.isEmpty(); }
-    [[nodiscard]] bool isWaiting() const { return m_waiting; }
 
     [[nodiscard]] Q_INVOKABLE static double cardWidth(double screenWidth);
 
@@ -51,19 +43,11 @@ public:
 signals:
     void fieldsChanged();
     void savingChanged();
-    void errorMessageChanged();
-    void waitingChanged();
 
 private:
     void setSaving(bool saving);
-    void setErrorMessage(const QString& message);
-    void followWait();
 
     SettingsPinStore& m_pins;
-    PinAttemptLimit& m_attempts;
     QString m_texts[3];
     bool m_saving = false;
-    QString m_errorMessage;
-    bool m_waiting = false;
-    bool m_closed = false;
 };

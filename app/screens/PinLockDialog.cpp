@@ -7,17 +7,9 @@
 #include <algorithm>
 
 PinLockDialog::PinLockDialog(SettingsPinStore& pins, PinAttemptLimit& attempts, QObject* parent)
-    : Dialog(parent)
+    : PinEntryDialog(attempts, parent)
     , m_pins(pins)
-    , m_attempts(attempts)
 {
-    connect(&m_attempts, &PinAttemptLimit::remainingChanged, this, &PinLockDialog::followWait);
-    followWait();
-}
-
-void PinLockDialog::close()
-{
-    m_closed = true;
 }
 
 double PinLockDialog::cardWidth(double screenWidth)
@@ -27,7 +19,7 @@ double PinLockDialog::cardWidth(double screenWidth)
 
 FilteredEdit PinLockDialog::editPin(const QString& text, int cursor)
 {
-    if (m_waiting)
+    if (isWaiting())
         return {m_pinText, static_cast<int>(m_pinText.size())};
     const FilteredEdit edit = InputFilter::pin().apply(m_pinText, text, cursor);
     setPinText(edit.text);
@@ -36,7 +28,7 @@ FilteredEdit PinLockDialog::editPin(const QString& text, int cursor)
 
 void PinLockDialog::unlock()
 {
-    if (m_checking || m_closed || m_waiting)
+    if (m_checking || isClosed() || isWaiting())
         return;
     const QString entered = m_pinText.trimmed();
     if (entered.size() != 4) {
@@ -48,38 +40,21 @@ void PinLockDialog::unlock()
     m_pins.verifyPin(entered, this, [this](bool correct) {
         // A wrong PIN counts even when the dialog was closed while it was checked.
         if (!correct)
-            m_attempts.recordFailure();
-        if (m_closed)
+            attempts().recordFailure();
+        if (isClosed())
             return;
         if (correct) {
-            m_attempts.recordSuccess();
+            attempts().recordSuccess();
             accept();
             return;
         }
         setChecking(false);
         setPinText({});
-        if (m_waiting)
+        if (isWaiting())
             return; // the wait's message is already shown
         setErrorMessage(QStringLiteral("رمز PIN غير صحيح، حاول مرة أخرى"));
         emit fieldFocusRequested();
     });
-}
-
-void PinLockDialog::followWait()
-{
-    if (m_closed)
-        return;
-    const bool waiting = m_attempts.isWaiting();
-    if (waiting)
-        setErrorMessage(m_attempts.waitMessage());
-    else if (m_waiting)
-        setErrorMessage({});
-    if (waiting == m_waiting)
-        return;
-    m_waiting = waiting;
-    emit waitingChanged();
-    if (!waiting)
-        emit fieldFocusRequested();
 }
 
 void PinLockDialog::setPinText(const QString& text)
@@ -96,12 +71,4 @@ void PinLockDialog::setChecking(bool checking)
         return;
     m_checking = checking;
     emit checkingChanged();
-}
-
-void PinLockDialog::setErrorMessage(const QString& message)
-{
-    if (message == m_errorMessage)
-        return;
-    m_errorMessage = message;
-    emit errorMessageChanged();
 }

@@ -1,23 +1,19 @@
 #pragma once
 
 #include "screens/FilteredEdit.h"
-#include "ui/Dialog.h"
+#include "screens/PinEntryDialog.h"
 
-class PinAttemptLimit;
 class SettingsPinStore;
 
 // Asks for the settings PIN before the settings panel opens. Answers true for the right PIN, false when
 // cancelled, nothing when dismissed by a tap outside. After too many wrong PINs it takes none until the
 // wait is over, and says how long that is.
-class PinLockDialog : public Dialog {
+class PinLockDialog : public PinEntryDialog {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QString pinText READ pinText NOTIFY pinTextChanged)
     Q_PROPERTY(bool checking READ isChecking NOTIFY checkingChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
 public:
     PinLockDialog(SettingsPinStore& pins, PinAttemptLimit& attempts, QObject* parent = nullptr);
 
@@ -25,14 +21,10 @@ public:
     {
         return moduleUrl(QStringLiteral("screens/PinLockDialogView.qml"));
     }
-    void close() override;
     [[nodiscard]] QString title() const override { return QStringLiteral("قفل حماية الإعدادات"); }
 
     [[nodiscard]] QString pinText() const { return m_pinText; }
     [[nodiscard]] bool isChecking() const { return m_checking; }
-    [[nodiscard]] QString errorMessage() const { return m_errorMessage; }
-    [[nodiscard]] bool hasError() const { return !m_errorMessage.isEmpty(); }
-    [[nodiscard]] bool isWaiting() const { return m_waiting; }
 
     // The card's width for a screen of `screenWidth`.
     [[nodiscard]] Q_INVOKABLE static double cardWidth(double screenWidth);
@@ -47,22 +39,15 @@ public:
 signals:
     void pinTextChanged();
     void checkingChanged();
-    void errorMessageChanged();
-    void waitingChanged();
     // The field should take the keyboard focus (after a wrong PIN).
     void fieldFocusRequested();
 
 private:
     void setPinText(const QString& text);
     void setChecking(bool checking);
-    void setErrorMessage(const QString& message);
-    void followWait();
+    void waitEnded() override { emit fieldFocusRequested(); }
 
     SettingsPinStore& m_pins;
-    PinAttemptLimit& m_attempts;
     QString m_pinText;
     bool m_checking = false;
-    QString m_errorMessage;
-    bool m_waiting = false;
-    bool m_closed = false;
 };
