@@ -14,6 +14,7 @@ void VideoPictureNode::setPicture(const VideoPicture& picture, const QRectF& rec
 {
     m_picture = picture;
     m_rect = rect;
+    m_rgbIsCurrent = false;
     markDirty(QSGNode::DirtyMaterial);
 }
 
@@ -37,7 +38,23 @@ void VideoPictureNode::render(const RenderState* state)
     painter->setTransform(matrix() ? matrix()->toTransform() : QTransform());
     painter->setOpacity(inheritedOpacity());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(m_rect, m_picture.image());
+    painter->drawImage(m_rect, rgbPicture());
+}
+
+const QImage& VideoPictureNode::rgbPicture()
+{
+    if (m_rgbIsCurrent)
+        return m_rgb;
+    if (m_picture.isPlanar()) {
+        if (m_rgb.size() != m_picture.size())
+            m_rgb = QImage(m_picture.size(), QImage::Format_RGB32);
+        // Detaches first should the painter still hold the last one.
+        m_picture.convertInto(m_rgb.rect(), m_rgb, {0, 0});
+    } else {
+        m_rgb = m_picture.image();
+    }
+    m_rgbIsCurrent = true;
+    return m_rgb;
 }
 
 bool VideoPictureNode::writeStraight(QPainter& painter, const RenderState& state) const

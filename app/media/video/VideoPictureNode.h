@@ -2,6 +2,7 @@
 
 #include "media/video/VideoPicture.h"
 
+#include <QImage>
 #include <QRectF>
 #include <QSGRenderNode>
 
@@ -27,8 +28,13 @@ public:
 
 private:
     [[nodiscard]] bool writeStraight(QPainter& painter, const RenderState& state) const;
+    [[nodiscard]] const QImage& rgbPicture();
 
     QQuickWindow& m_window;
     VideoPicture m_picture;
     QRectF m_rect;
+    // The picture as RGB for the painter, written again for each new picture: a turned screen draws
+    // every frame this way, and a new 8 MB picture a frame would be fresh pages for the kernel to fill.
+    QImage m_rgb;
+    bool m_rgbIsCurrent = false;
 };
