@@ -1,9 +1,9 @@
 #include "adapters/DecoderThreadLimit.h"
 
+#include "adapters/VideoDecoderRegistry.h"
 #include "foundation/Log.h"
 
 #include <atomic>
-#include <cstring>
 #include <gst/gst.h>
 
 namespace {
@@ -17,8 +17,8 @@ bool isVideoDecoder(GstElement* element)
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory)
         return false;
-    const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    return klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video");
+    return VideoDecoderRegistry::isVideoDecoderClass(
+        gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS));
 }
 
 // Runs for every element any bin takes in, on the thread that adds it (a decoding bin adds its decoder

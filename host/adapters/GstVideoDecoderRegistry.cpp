@@ -19,10 +19,9 @@ QList<VideoDecoderRegistry::Decoder> GstVideoDecoderRegistry::videoDecoders() co
     for (GList* item = features; item; item = item->next) {
         auto* factory = GST_ELEMENT_FACTORY(item->data);
         const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-        const QString klassText = QString::fromUtf8(klass ? klass : "");
-        if (!klassText.contains(QLatin1String("Decoder")) || !klassText.contains(QLatin1String("Video")))
+        if (!isVideoDecoderClass(klass))
             continue;
-        decoders.append({QString::fromUtf8(GST_OBJECT_NAME(factory)), klassText,
+        decoders.append({QString::fromUtf8(GST_OBJECT_NAME(factory)), QString::fromUtf8(klass),
                          static_cast<int>(gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)))});
     }
     gst_plugin_feature_list_free(features);

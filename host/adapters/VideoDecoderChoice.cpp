@@ -68,10 +68,10 @@ gboolean onElementAdded(GSignalInvocationHint*, guint valueCount, const GValue* 
     if (!factory)
         return TRUE;
     const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    const QString klassText = QString::fromUtf8(klass ? klass : "");
-    if (!klassText.contains(QLatin1String("Decoder")) || !klassText.contains(QLatin1String("Video")))
+    if (!VideoDecoderRegistry::isVideoDecoderClass(klass))
         return TRUE;
-    const VideoDecoderRegistry::Decoder decoder{QString::fromUtf8(GST_OBJECT_NAME(factory)), klassText, 0};
+    const VideoDecoderRegistry::Decoder decoder{QString::fromUtf8(GST_OBJECT_NAME(factory)),
+                                                QString::fromUtf8(klass), 0};
     {
         QMutexLocker lock(&g_lastMutex);
         if (decoder.name == g_lastDecoder)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstring>
 
 // The video decoders the media framework can choose from, and the rank that orders its choice (the
 // highest usable one decodes): GStreamer's registry in the player, a list of its own in tests.
@@ -15,6 +16,13 @@ public:
     };
 
     virtual ~VideoDecoderRegistry() = default;
+
+    // Whether an element factory's class ("Codec/Decoder/Video", "Codec/Decoder/Video/Hardware", ...)
+    // names a video decoder.
+    [[nodiscard]] static bool isVideoDecoderClass(const char* klass)
+    {
+        return klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video");
+    }
 
     [[nodiscard]] virtual QList<Decoder> videoDecoders() const = 0;
     // For this process only.
