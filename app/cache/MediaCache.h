@@ -81,6 +81,8 @@ public:
     void setStorageLocations(const StorageLocations& locations) { m_locations = locations; }
     void setDownloadLimits(const DownloadLimits& limits) { m_limits = limits; }
     [[nodiscard]] const DownloadLimits& downloadLimits() const { return m_limits; }
+    // What a file written into the cache's folder may take: the limits and the folder's free space.
+    [[nodiscard]] MediaDownload::FileLimits fileLimits() const;
     [[nodiscard]] StorageLocations storageLocations() const
     {
         return m_locations.value_or(StorageLocations::standard());
@@ -193,7 +195,6 @@ private:
                                                        bool isImage, const QString& tmpPath, QString& error);
     void complete(const QString& key, const std::optional<QString>& file);
     void abandonDownloads(const QString& why);
-    [[nodiscard]] MediaDownload::FileLimits fileLimits() const;
     void resetDownloadClient();
     [[nodiscard]] QNetworkAccessManager* createDownloadClient();
     void initError(const QString& error);

@@ -114,15 +114,10 @@ void AppContext::createInstallStep()
     };
     settings.deviceToken = [this] { return m_tokens->cachedToken(); };
     settings.userAgent = [this] { return QStringLiteral("Velquor/") + m_identity->appVersionText(); };
-    settings.freeBytes = [this]() -> std::optional<qint64> {
-        const std::optional<double> megabytes =
-            m_platform.diskSpace ? m_platform.diskSpace->freeMegabytes() : std::nullopt;
-        if (!megabytes || *megabytes < 0)
-            return std::nullopt;
-        return qint64(*megabytes * 1024.0 * 1024.0);
-    };
-    settings.maxBytes = DeploymentSettings::mediaDownloadLimitBytes();
-    settings.freeSpaceFloorBytes = DeploymentSettings::mediaFreeSpaceFloorBytes();
+    const MediaDownload::FileLimits cacheLimits = m_mediaCache->fileLimits();
+    settings.freeBytes = cacheLimits.freeBytes;
+    settings.maxBytes = cacheLimits.maxBytes;
+    settings.freeSpaceFloorBytes = cacheLimits.freeSpaceFloorBytes;
     settings.packageName = facts->systemPackageName;
     settings.runningVersion = facts->systemVersion();
     m_installStep =
