@@ -95,12 +95,6 @@ QByteArray Log::categoryName(QStringView tag)
     return name;
 }
 
-bool Log::isEnabled(Level level, QStringView tag)
-{
-    const QMutexLocker lock(&state().mutex);
-    return enabledIn(categoryNamed(categoryName(tag)), level);
-}
-
 void Log::atLevel(Level level, QStringView tag, const QString& message)
 {
     const QMutexLocker lock(&state().mutex);
@@ -150,21 +144,6 @@ int Log::journalPriority(Level level)
         return 7; // LOG_DEBUG
     }
     return 6;
-}
-
-QString Log::levelName(Level level)
-{
-    switch (level) {
-    case Level::Error:
-        return QStringLiteral("error");
-    case Level::Warning:
-        return QStringLiteral("warning");
-    case Level::Info:
-        return QStringLiteral("info");
-    case Level::Debug:
-        return QStringLiteral("debug");
-    }
-    return QStringLiteral("info");
 }
 
 QByteArray Log::streamText(Level level, const QString& line, bool journal)

@@ -35,11 +35,9 @@ public:
     // that category; a line moved to another level here is filtered again by the same category's rules.
     static void fromCategory(Level level, const char* category, QStringView tag, const QString& message);
 
-    [[nodiscard]] static bool isEnabled(Level level, QStringView tag);
     [[nodiscard]] static QByteArray categoryName(QStringView tag);
     // The syslog priority the journal files a line of that level under (3, 4, 6, 7).
     [[nodiscard]] static int journalPriority(Level level);
-    [[nodiscard]] static QString levelName(Level level);
     // What goes to the stream: the line as it is, or for the journal every line of it behind its priority.
     [[nodiscard]] static QByteArray streamText(Level level, const QString& line, bool journal);
 

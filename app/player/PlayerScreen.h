@@ -149,7 +149,6 @@ public:
     [[nodiscard]] SettingsEntry* settingsEntry() const { return m_settings; }
     [[nodiscard]] PlaylistSequencer* sequencer() const { return m_sequencer; }
     [[nodiscard]] DeviceSyncService* syncService() const { return m_sync; }
-    [[nodiscard]] GroupClock* groupClock() const { return m_groupClock; }
     [[nodiscard]] DeviceSyncStatus::Value syncStatus() const;
 
 signals:

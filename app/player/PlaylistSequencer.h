@@ -62,7 +62,6 @@ public:
     // works as above, from the position where the timeline left it.
     bool setTimeline(const std::optional<SyncTimeline>& timeline, GroupClock* clock);
     [[nodiscard]] bool followsTimeline() const { return m_timeline.has_value() && m_groupClock; }
-    [[nodiscard]] const std::optional<SyncTimeline>& timeline() const { return m_timeline; }
     // On the timeline: how long the current item's turn has run on the group's clock (negative before
     // it began). For a playlist of one item the turns run on into each other, so this counts from the
     // reference, and a looping video of it plays on unbroken. Nothing without a timeline.

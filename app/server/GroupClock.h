@@ -36,7 +36,6 @@ public:
     // Now on the group's clock, in milliseconds since the epoch.
     [[nodiscard]] qint64 nowMs() const;
     [[nodiscard]] const GroupClockChoice& choice() const { return m_choice; }
-    [[nodiscard]] const ServerClockOffset& serverOffset() const { return m_server; }
 
 signals:
     void timeChanged();

@@ -31,7 +31,6 @@ public:
 
     // The kept sample as it stands at monotonic time `nowMs`, its error aged; nothing before a sample.
     [[nodiscard]] std::optional<Estimate> estimateAt(qint64 nowMs) const;
-    [[nodiscard]] bool hasEstimate() const { return m_sample.has_value(); }
 
 private:
     struct Sample {

@@ -18,8 +18,6 @@ public:
     // The first screen is on show.
     void firstScreenShown(Screen* first);
 
-    [[nodiscard]] const Provisioning& provisioning() const { return m_provisioning; }
-
 private:
     Provisioning m_provisioning;
     bool m_paired = false;

@@ -23,7 +23,6 @@ public:
     explicit StorageWarning(const StorageLocations& locations);
 
     [[nodiscard]] bool hasProblems() const { return !m_problems.isEmpty(); }
-    [[nodiscard]] const QList<StorageCheck::Problem>& problems() const { return m_problems; }
     // One line per folder: "<folder>: <error>".
     [[nodiscard]] QString details() const;
 

@@ -13,7 +13,6 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
-    [[nodiscard]] bool isActive() const { return m_notifier != nullptr; }
     // "SIGTERM", "SIGINT".
     [[nodiscard]] static QString nameOf(int signalNumber);
 

@@ -55,11 +55,6 @@ int VideoReopener::retryLater()
     return delayMs;
 }
 
-bool VideoReopener::isPending() const
-{
-    return m_timer->isActive() || !m_awaitedKey.isEmpty();
-}
-
 void VideoReopener::notePlaying()
 {
     m_hasPlayed = true;

@@ -33,12 +33,9 @@ public:
     void awaitFile(const QString& key);
     // Opens again after the next wait of the backoff; returns that wait in milliseconds.
     int retryLater();
-    [[nodiscard]] bool isPending() const;
 
     // The video opened and plays from now on.
     void notePlaying();
-    // Whether it has played since the last reset: only then is a failed stream tried again by the clock.
-    [[nodiscard]] bool hasPlayed() const { return m_hasPlayed; }
 
     // Nothing pending any more (a new load begins); the waits so far are remembered.
     void cancel();
