@@ -210,45 +210,10 @@ DialogCard {
                                     visible: fact.index > 0
                                     color: Qt.rgba(1, 1, 1, 0.06)
                                 }
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    Layout.margins: 8
-                                    spacing: 10
-                                    OperatorIcon {
-                                        name: fact.modelData.icon
-                                        color: Qt.rgba(1, 1, 1, 0.55)
-                                        size: 18
-                                    }
-                                    OperatorText {
-                                        text: fact.modelData.label
-                                        color: Qt.rgba(1, 1, 1, 0.65)
-                                        font.pixelSize: 13
-                                        wrapMode: Text.NoWrap
-                                    }
-                                    // Selectable, so an identifier can be copied for support.
-                                    TextEdit {
-                                        id: value
-                                        Layout.fillWidth: true
-                                        // At most two lines.
-                                        Layout.maximumHeight: valueMetrics.height * 2 + 2
-                                        text: fact.modelData.value
-                                        readOnly: true
-                                        selectByMouse: true
-                                        wrapMode: TextEdit.WrapAnywhere
-                                        clip: true
-                                        color: "white"
-                                        selectionColor: Theme.primary
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: 13
-                                        font.bold: true
-                                        horizontalAlignment: TextEdit.AlignLeft
-                                        Accessible.role: Accessible.StaticText
-                                        Accessible.name: text
-                                        FontMetrics {
-                                            id: valueMetrics
-                                            font: value.font
-                                        }
-                                    }
+                                FactRow {
+                                    icon: fact.modelData.icon
+                                    label: fact.modelData.label
+                                    value: fact.modelData.value
                                 }
                             }
                         }
