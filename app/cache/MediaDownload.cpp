@@ -63,13 +63,15 @@ void MediaDownload::start(QNetworkAccessManager& network)
     m_network = &network;
     QString error;
     const std::optional<qint64> room = m_filePath.isEmpty() ? std::nullopt : headroom();
-    if (!isWebScheme(m_url.scheme().toLower()) || m_url.host().isEmpty())
+    if (!isWebScheme(m_url.scheme().toLower()) || m_url.host().isEmpty()) {
         error = QStringLiteral("Unsupported media address");
-    else if (room && *room <= 0)
+    } else if (room && *room <= 0) {
         error = QStringLiteral("Not enough free space: the volume is at its floor of %1 bytes")
                     .arg(m_limits.freeSpaceFloorBytes);
-    else if (!openSink())
+        m_stoppedAtLimit = true;
+    } else if (!openSink()) {
         error = m_file.errorString();
+    }
     if (!error.isEmpty()) {
         // Ends from the event loop, like every other outcome, so the caller can connect first.
         QMetaObject::invokeMethod(
@@ -250,9 +252,9 @@ bool MediaDownload::applyAnnouncedLength(const QNetworkReply& reply)
         return true;
     const std::optional<qint64> room = headroom();
     if (room && announced > *room) {
-        fail(QStringLiteral("Not enough free space for %1 bytes above the floor of %2 bytes")
-                 .arg(announced)
-                 .arg(m_limits.freeSpaceFloorBytes));
+        failAtLimit(QStringLiteral("Not enough free space for %1 bytes above the floor of %2 bytes")
+                        .arg(announced)
+                        .arg(m_limits.freeSpaceFloorBytes));
         return false;
     }
     return true;
@@ -263,7 +265,7 @@ bool MediaDownload::admit(qint64 more)
     if (!m_file.isOpen())
         return true;
     if (m_byteLimit >= 0 && m_received + more > m_byteLimit) {
-        fail(QStringLiteral("The answer is longer than %1 bytes").arg(m_byteLimit));
+        failAtLimit(QStringLiteral("The answer is longer than %1 bytes").arg(m_byteLimit));
         return false;
     }
     if (!m_limits.freeBytes)
@@ -273,8 +275,9 @@ bool MediaDownload::admit(qint64 more)
         if (!room) {
             m_spaceBudget = kSpaceRecheckBytes; // cannot tell; a full disk still fails the write
         } else if (*room < more) {
-            fail(QStringLiteral("Not enough free space: the volume would fall below its floor of %1 bytes")
-                     .arg(m_limits.freeSpaceFloorBytes));
+            failAtLimit(
+                QStringLiteral("Not enough free space: the volume would fall below its floor of %1 bytes")
+                    .arg(m_limits.freeSpaceFloorBytes));
             return false;
         } else {
             m_spaceBudget = std::min(*room, kSpaceRecheckBytes);
@@ -394,6 +397,13 @@ void MediaDownload::fail(const QString& error)
     if (!m_filePath.isEmpty())
         QFile::remove(m_filePath);
     finish();
+}
+
+void MediaDownload::failAtLimit(const QString& error)
+{
+    if (!m_finished)
+        m_stoppedAtLimit = true;
+    fail(error);
 }
 
 void MediaDownload::finish()

@@ -76,6 +76,9 @@ public:
     // A status in 200..299 with the whole body received and stored.
     [[nodiscard]] bool succeeded() const { return m_finished && m_error.isEmpty(); }
     [[nodiscard]] const QString& errorText() const { return m_error; }
+    // Failed because the file would have passed its limits: more bytes than allowed, or the volume's
+    // free space down to its floor.
+    [[nodiscard]] bool stoppedAtLimit() const { return m_stoppedAtLimit; }
     // 0 when no HTTP status arrived.
     [[nodiscard]] int statusCode() const { return m_status; }
     // The Content-Type header as received; several headers of that name arrive joined by ", ".
@@ -99,6 +102,7 @@ private:
     void onRateTick();
     void onReplyFinished();
     void fail(const QString& error);
+    void failAtLimit(const QString& error);
     void succeed();
     void finish();
     void releaseReply(bool abort);
@@ -142,6 +146,7 @@ private:
     qint64 m_rateAllowance = 0;
 
     QString m_error;
+    bool m_stoppedAtLimit = false;
     bool m_finished = false;
     int m_status = 0;
     QByteArray m_contentType;

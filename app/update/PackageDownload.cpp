@@ -130,8 +130,7 @@ void PackageDownload::onPieceFinished(MediaDownload* piece, qint64 asked)
             return;
         }
         const QString& text = piece->errorText();
-        const bool overLimit = text.contains(QStringLiteral("longer than")) ||
-                               text.contains(QStringLiteral("Not enough free space"));
+        const bool overLimit = piece->stoppedAtLimit();
         const std::optional<qint64> free = m_settings.freeBytes ? m_settings.freeBytes() : std::nullopt;
         const bool diskIsShort = free && *free - m_settings.freeSpaceFloorBytes < asked;
         if (overLimit && !diskIsShort && m_settings.rangeResume) {
