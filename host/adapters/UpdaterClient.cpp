@@ -1,6 +1,7 @@
 #include "adapters/UpdaterClient.h"
 
 #include "foundation/Log.h"
+#include "update/UpdateFailure.h"
 
 #include <QFile>
 #include <QPointer>
@@ -159,7 +160,7 @@ void UpdaterClient::install(const Request& request, std::function<void(const Ans
     const int fd = ::open(QFile::encodeName(request.filePath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         accepted(
-            {false, QStringLiteral("DOWNLOAD_FAILED"), QStringLiteral("the package file cannot be opened")});
+            {false, UpdateFailure::kDownloadFailed, QStringLiteral("the package file cannot be opened")});
         return;
     }
     Json line = {{"request", "install"},
@@ -200,8 +201,8 @@ void UpdaterClient::install(const Request& request, std::function<void(const Ans
                           QStringLiteral("the install helper did not answer")});
             } else if (!state->done) {
                 state->done = true;
-                installed({false, QStringLiteral("INSTALL_INTERRUPTED"),
-                           QStringLiteral("the install helper went away")});
+                installed(
+                    {false, UpdateFailure::kInterrupted, QStringLiteral("the install helper went away")});
             }
         });
     // The helper holds its own reference now.
