@@ -1,9 +1,9 @@
 #include "adapters/DpkgPackageTool.h"
 
 #include "DebianControlFields.h"
+#include "DebianVersionOrder.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
@@ -26,12 +26,6 @@ Result run(const QString& program, const QStringList& arguments)
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput()};
-}
-
-bool isVersion(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^[0-9][A-Za-z0-9.+~:-]*$)"));
-    return pattern.match(text).hasMatch();
 }
 
 } // namespace
@@ -61,14 +55,7 @@ QString DpkgPackageTool::machineArchitecture() const
 
 std::optional<int> DpkgPackageTool::compareVersions(const QString& a, const QString& b) const
 {
-    if (!isVersion(a) || !isVersion(b))
-        return std::nullopt;
-    const auto holds = [&](const char* relation) {
-        return run(QStringLiteral("dpkg"),
-                   {QStringLiteral("--compare-versions"), a, QString::fromLatin1(relation), b})
-                   .exitCode == 0;
-    };
-    if (holds("eq"))
-        return 0;
-    return holds("gt") ? 1 : -1;
+    return DebianVersionOrder::compare(a, b, [](const QStringList& arguments) {
+        return run(QStringLiteral("dpkg"), arguments).exitCode == 0;
+    });
 }

@@ -1,6 +1,7 @@
 #include "DebianPackageSystem.h"
 
 #include "DebianControlFields.h"
+#include "DebianVersionOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,12 +28,6 @@ QProcessEnvironment fixedEnvironment()
     environment.insert(QStringLiteral("HOME"), QStringLiteral("/root"));
     environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
     return environment;
-}
-
-bool isVersion(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^[0-9][A-Za-z0-9.+~:-]*$)"));
-    return pattern.match(text).hasMatch();
 }
 
 bool isPackageName(const QString& text)
@@ -160,15 +155,8 @@ QString DebianPackageSystem::architecture()
 
 std::optional<int> DebianPackageSystem::compareVersions(const QString& a, const QString& b)
 {
-    if (!isVersion(a) || !isVersion(b))
-        return std::nullopt;
-    const auto holds = [&](const char* relation) {
-        return run(kDpkg, {QStringLiteral("--compare-versions"), a, QString::fromLatin1(relation), b})
-                   .exitCode == 0;
-    };
-    if (holds("eq"))
-        return 0;
-    return holds("gt") ? 1 : -1;
+    return DebianVersionOrder::compare(
+        a, b, [](const QStringList& arguments) { return run(kDpkg, arguments).exitCode == 0; });
 }
 
 std::optional<QString> DebianPackageSystem::installedVersion(const QString& package)
