@@ -69,7 +69,6 @@ public:
     // The player's own updates: checks, silent commands and their reports.
     [[nodiscard]] AppUpdateService& updates() const { return *m_updates; }
     // Its install step, when the host can install (null otherwise).
-    [[nodiscard]] PackageInstallStep* installStep() const { return m_installStep.get(); }
 
     [[nodiscard]] bool hasApi() const { return m_api != nullptr; }
     [[nodiscard]] ApiService& api() const { return *m_api; }

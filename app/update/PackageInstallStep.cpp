@@ -391,7 +391,6 @@ void PackageInstallStep::onInstalled(const UpdateInstaller::Answer& answer)
 
 void PackageInstallStep::restart()
 {
-    emit restartRequested();
     m_window.exitProcess(kRestartExitCode);
 }
 

@@ -64,12 +64,6 @@ public:
     void start(const UpdateInstallRequest& request, ApiService& api) override;
     void settlePending(qint64 operationId, qint64 releaseId, qint64 targetCode, ApiService& api) override;
 
-    [[nodiscard]] bool isBusy() const { return m_active.has_value(); }
-
-signals:
-    // The new build is installed: the player is about to end so that it starts again.
-    void restartRequested();
-
 private:
     enum class Phase { Downloading, Verifying, Installing };
     struct Active {

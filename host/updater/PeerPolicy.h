@@ -25,7 +25,6 @@ public:
 
     // Whether the account is a member of the group, as its primary group or a supplementary one.
     [[nodiscard]] bool allows(const Credentials& peer) const;
-    [[nodiscard]] gid_t group() const { return m_group; }
 
 private:
     gid_t m_group;

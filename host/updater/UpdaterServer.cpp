@@ -193,7 +193,6 @@ private:
         if (m_notifier)
             m_notifier->setEnabled(false);
         --m_server.m_open;
-        emit m_server.connectionClosed();
         deleteLater();
     }
 

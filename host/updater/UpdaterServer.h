@@ -23,10 +23,6 @@ public:
 
     [[nodiscard]] int openConnections() const { return m_open; }
 
-signals:
-    // A connection ended; the helper may see whether it is idle.
-    void connectionClosed();
-
 private:
     friend class UpdaterConnection;
     void accept();
