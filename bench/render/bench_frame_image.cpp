@@ -1,9 +1,11 @@
 // What converting one decoded video picture costs on the CPU: our planar conversion against Qt's
 // QVideoFrame::toImage (which in 6.4 goes through a graphics context of its own), per format and size,
-// and our conversion to the size a picture is drawn at (a zone, a smaller clip on a larger screen).
+// and, as the player uses it, our scaling to the size a picture is drawn at (a zone, a smaller clip
+// on a larger screen) followed by the conversion into a buffer that stays, as the window's does.
 // Prints milliseconds per picture (median of the runs).
 #include "foundation/ProcessAllocator.h"
 #include "media/video/VideoFrameImage.h"
+#include "media/video/VideoPicture.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -53,20 +55,22 @@ int main(int argc, char* argv[])
         {"I420", QVideoFrameFormat::Format_YUV420P}, {"NV12", QVideoFrameFormat::Format_NV12}};
     for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
         for (const auto& [name, format] : formats) {
-            const double ours = medianMs(
-                30, format, size, [](const QVideoFrame& frame) { (void)VideoFrameImage::convert(frame); });
-            // As the video output uses it: the texture holds the picture before until the next one is made.
+            // As the software scene graph draws a picture at its own size: the decoder's frame taken
+            // as it is, its pixels written into a buffer that stays (the window's).
             VideoFrameImage pictures;
-            QImage shown;
-            const double reusing = medianMs(30, format, size, [&](const QVideoFrame& frame) {
-                QImage next = pictures.convertReusing(frame);
-                shown = std::move(next);
+            QImage screen(size, QImage::Format_RGB32);
+            const double kept = medianMs(30, format, size, [&](const QVideoFrame& frame) {
+                const VideoPicture picture = pictures.picture(frame);
+                picture.convertInto(QRect(QPoint(0, 0), picture.size()), screen, QPoint(0, 0));
             });
+            // The same into a new picture each time: fresh pages for the kernel to fill first.
+            const double fresh = medianMs(
+                30, format, size, [&](const QVideoFrame& frame) { (void)pictures.picture(frame).image(); });
             const double qt =
                 medianMs(10, format, size, [](const QVideoFrame& frame) { (void)frame.toImage(); });
-            std::printf("%s %dx%d: VideoFrameImage %.2f ms into a new picture, %.2f ms reusing its own, "
+            std::printf("%s %dx%d: VideoFrameImage %.2f ms into a new picture, %.2f ms into a kept one, "
                         "QVideoFrame::toImage %.2f ms\n",
-                        name, size.width(), size.height(), ours, reusing, qt);
+                        name, size.width(), size.height(), fresh, kept, qt);
         }
     }
     const std::vector<std::pair<QSize, QSize>> scalings = {{QSize(1280, 720), QSize(960, 540)},
@@ -75,14 +79,18 @@ int main(int argc, char* argv[])
                                                            {QSize(1920, 1080), QSize(768, 432)}};
     for (const auto& [from, to] : scalings) {
         for (const auto& [name, format] : formats) {
+            // Scaled on the output's worker, then written into the window's buffer.
             VideoFrameImage pictures;
-            QImage shown;
+            QImage screen(to, QImage::Format_RGB32);
+            VideoPicture shown;
             const double scaled = medianMs(30, format, from, [&, to = to](const QVideoFrame& frame) {
-                QImage next = pictures.convertReusing(frame, {}, to);
+                VideoPicture next = pictures.picture(frame, {}, to);
+                next.convertInto(QRect(QPoint(0, 0), to), screen, QPoint(0, 0));
                 shown = std::move(next);
             });
-            std::printf("%s %dx%d drawn at %dx%d: VideoFrameImage %.2f ms reusing its own\n", name,
-                        from.width(), from.height(), to.width(), to.height(), scaled);
+            std::printf("%s %dx%d drawn at %dx%d: VideoFrameImage %.2f ms scaled and written into a kept "
+                        "picture\n",
+                        name, from.width(), from.height(), to.width(), to.height(), scaled);
         }
     }
     return 0;

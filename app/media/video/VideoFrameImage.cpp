@@ -228,30 +228,6 @@ bool VideoFrameImage::convertsDirectly(const QVideoFrame& frame)
            QVideoFrameFormat::imageFormatFromPixelFormat(format) != QImage::Format_Invalid;
 }
 
-QImage VideoFrameImage::convert(const QVideoFrame& frame)
-{
-    // A converter of its own for the one picture: it goes with it.
-    return VideoFrameImage().convertReusing(frame);
-}
-
-QImage* VideoFrameImage::freePicture(const QSize& size)
-{
-    // Held elsewhere means a texture may still show it.
-    for (QImage& picture : m_pictures) {
-        if (picture.size() == size && picture.isDetached()) {
-            std::atomic_thread_fence(std::memory_order_acquire);
-            return &picture;
-        }
-    }
-    for (QImage& picture : m_pictures) {
-        if (picture.isNull() || picture.isDetached()) {
-            picture = QImage(size, QImage::Format_RGB32);
-            return &picture;
-        }
-    }
-    return nullptr;
-}
-
 std::shared_ptr<std::vector<std::uint8_t>> VideoFrameImage::freePlanes(std::size_t bytes)
 {
     for (auto& planes : m_planes) {
@@ -328,22 +304,4 @@ VideoPicture VideoFrameImage::picture(const QVideoFrame& frame, const QRectF& so
     scalePlane(from.cr, from.chromaStride, from.chromaStep, sourceChromaWidth, sourceChromaHeight, chromaArea,
                out + lumaBytes + chromaBytes, chromaWidth, chromaWidth, chromaHeight, m_rows);
     return VideoPicture::ofPlanes(scaledPlanes, memory);
-}
-
-QImage VideoFrameImage::convertReusing(const QVideoFrame& frame, const QRectF& source, const QSize& size)
-{
-    const VideoPicture prepared = picture(frame, source, size);
-    if (prepared.isNull())
-        return {};
-    if (!prepared.isPlanar())
-        return prepared.image();
-    QImage* own = freePicture(prepared.size());
-    QImage spare;
-    if (!own)
-        spare = QImage(prepared.size(), QImage::Format_RGB32);
-    QImage& picture = own ? *own : spare;
-    if (picture.isNull())
-        return {};
-    prepared.convertInto(picture.rect(), picture, QPoint(0, 0));
-    return picture;
 }

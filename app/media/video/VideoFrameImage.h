@@ -29,26 +29,16 @@ public:
     // An empty source means the whole frame, an empty size the source's own size.
     [[nodiscard]] VideoPicture picture(const QVideoFrame& frame, const QRectF& source = {},
                                        const QSize& size = {});
-    // The same as an RGB32 picture, into pictures of its own; a picture something else still holds
-    // (a texture showing it) is never written into.
-    [[nodiscard]] QImage convertReusing(const QVideoFrame& frame, const QRectF& source = {},
-                                        const QSize& size = {});
-
-    // The whole frame at its own size, into a new picture.
-    [[nodiscard]] static QImage convert(const QVideoFrame& frame);
     // Whether the frame is handled by our own code (anything else goes through toImage).
     [[nodiscard]] static bool convertsDirectly(const QVideoFrame& frame);
     // The part `source` of a picture at `size` (smooth), opaque.
     [[nodiscard]] static QImage scaled(const QImage& image, const QRectF& source, const QSize& size);
 
 private:
-    // One of its own RGB pictures of `size` that nobody else holds, or null when all are held.
-    [[nodiscard]] QImage* freePicture(const QSize& size);
     // Memory for scaled planes that no picture holds, of `bytes`.
     [[nodiscard]] std::shared_ptr<std::vector<std::uint8_t>> freePlanes(std::size_t bytes);
 
     // Two are shown or waiting to be shown at most; the third is written meanwhile.
-    std::array<QImage, 3> m_pictures;
     std::array<std::shared_ptr<std::vector<std::uint8_t>>, 3> m_planes;
     // A blended row, kept between pictures.
     std::vector<std::uint8_t> m_rows;

@@ -1,8 +1,7 @@
 // Frames made ready at the size they are drawn at: a frame of four coloured quarters scaled to zones,
 // to a larger screen, stretched and cropped keeps each quarter where it belongs (I420 and NV12, whose
 // chroma is read apart); a frame drawn at its own size is used as it is, with nothing copied; the
-// memory of scaled planes and of RGB pictures is reused once nothing holds it, never while something
-// does.
+// memory of scaled planes is reused once nothing holds it, never while something does.
 #include "TestVideoFrames.h"
 #include "media/video/VideoFrameImage.h"
 #include "media/video/VideoPicture.h"
@@ -113,25 +112,6 @@ private slots:
         QVERIFY(next.planes().luma != held.planes().luma);
         QVERIFY(near(rgbOf(held).pixel(10, 10), kQuarters[0].rgb));
         QVERIFY(near(rgbOf(next).pixel(10, 10), kQuarters[3].rgb));
-    }
-
-    // The RGB pictures of the other scene graphs: written into again once nobody holds them, and never
-    // into one a texture still shows.
-    void picturesAreReusedOnlyWhenNobodyHoldsThem()
-    {
-        const QVideoFrame red = quarterFrame(QVideoFrameFormat::Format_YUV420P, {64, 32});
-        const QVideoFrame white = quarterFrame(QVideoFrameFormat::Format_YUV420P, {64, 32});
-        VideoFrameImage pictures;
-        QImage shown = pictures.convertReusing(red);
-        const uchar* memory = shown.constBits();
-        shown = QImage();
-        shown = pictures.convertReusing(white);
-        QCOMPARE(shown.constBits(), memory);
-        const QImage held = shown;
-        shown = pictures.convertReusing(red, QRectF(0, 0, 32, 16), {64, 32});
-        QVERIFY(shown.constBits() != held.constBits());
-        QVERIFY(near(held.pixel(63, 31), kQuarters[3].rgb));
-        QVERIFY(near(shown.pixel(40, 20), kQuarters[0].rgb));
     }
 };
 

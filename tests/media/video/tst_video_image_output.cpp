@@ -4,8 +4,8 @@
 // turned, painted through the painter; that only what can be seen is made; that a paused frame follows
 // a new size; that the last of frames handed in quickly is shown; and that an empty frame empties it.
 #include "TestVideoFrames.h"
-#include "media/video/VideoFrameImage.h"
 #include "media/video/VideoImageOutput.h"
+#include "media/video/VideoPicture.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -213,7 +213,7 @@ private slots:
         QFETCH(int, cb);
         QFETCH(int, cr);
         const QImage image =
-            VideoFrameImage::convert(solidFrame(QVideoFrameFormat::Format_YUV420P, size, y, cb, cr, 0));
+            VideoPicture::ofFrame(solidFrame(QVideoFrameFormat::Format_YUV420P, size, y, cb, cr, 0)).image();
         QCOMPARE(image.size(), size);
         const QRgb middle = image.pixel(size.width() / 2, size.height() / 2);
         QVERIFY2(near(middle, qRgb(255, 0, 0)), qPrintable(rgbText(middle)));
