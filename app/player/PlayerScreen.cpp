@@ -176,11 +176,7 @@ void PlayerScreen::showStoredConfiguration()
     m_sync->setCurrentRevision(config->revision());
     adoptConfiguration(std::move(*config));
     logApplied(QStringLiteral("the stored configuration"));
-    precache(*m_config);
-    m_sequencer->setItems(itemsOf(*m_config));
-    (void)followGroup(*m_config);
-    m_sequencer->scheduleCurrentItem();
-    showConfiguration();
+    startSequence();
 }
 
 void PlayerScreen::onConfigurationFetched(const ScreenConfig& config, const Json& object, qint64 revision)
@@ -198,9 +194,14 @@ void PlayerScreen::onConfigurationFetched(const ScreenConfig& config, const Json
     }
     adoptConfiguration(config);
     logApplied(QStringLiteral("revision %1").arg(revision));
+    startSequence();
+}
+
+void PlayerScreen::startSequence()
+{
     precache(*m_config);
-    // The first answer always starts the sequence where the index stands (or the group's timeline has
-    // it).
+    // A first configuration always starts the sequence where the index stands (or the group's timeline
+    // has it).
     m_sequencer->setItems(itemsOf(*m_config));
     (void)followGroup(*m_config);
     m_sequencer->scheduleCurrentItem();

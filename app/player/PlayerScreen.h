@@ -169,11 +169,14 @@ private:
     void store(const nlohmann::ordered_json& configuration);
     void forgetStoredConfiguration();
     void updateShowsContent();
-    // Either path's new configuration: waiting ends, window rules and heartbeat follow it; the
-    // sequence is each path's own, then showConfiguration draws it and tells the views.
     // One line per configuration taken: which one and how many items it plays.
     void logApplied(const QString& which);
+    // Either path's new configuration: waiting ends, window rules and heartbeat follow it; the
+    // sequence is each path's own, then showConfiguration draws it and tells the views.
     void adoptConfiguration(ScreenConfig config);
+    // A first configuration's sequence: its files queued, then played from where the index stands (or
+    // its group's timeline).
+    void startSequence();
     void showConfiguration();
     void applyWindowRules(const ScreenConfig& config);
     void redraw();
