@@ -660,7 +660,9 @@ QString MediaCache::clearStorage()
         }
     }
     emit storageCleared();
-    return QString::number(static_cast<double>(total) / 1048576.0, 'f', 2);
+    const QString megabytes = QString::number(static_cast<double>(total) / 1048576.0, 'f', 2);
+    Log::write(kTag, QStringLiteral("Cache cleared: %1 MB freed").arg(megabytes));
+    return megabytes;
 }
 
 HttpHeaders MediaCache::mediaRequestHeaders(const QString& url) const

@@ -1,7 +1,6 @@
 #include "shell/ScreenFactory.h"
 
 #include "cache/MediaCache.h"
-#include "foundation/Log.h"
 #include "items/ItemViewFactory.h"
 #include "items/ItemViewRequest.h"
 #include "items/SingleMedia.h"
@@ -171,9 +170,7 @@ QString ScreenFactory::clearCaches()
     // The web profile first: its live cookies and cache go through the engine, then the sweep of the
     // data folders takes its files with the media.
     m_context.webProfile().clear();
-    const QString megabytes = m_context.mediaCache().clearStorage();
-    Log::write(u"MediaCache V2", QStringLiteral("Cache cleared: %1 MB freed").arg(megabytes));
-    return megabytes;
+    return m_context.mediaCache().clearStorage();
 }
 
 std::unique_ptr<ItemViewFactory> ScreenFactory::createItemViewFactory()
